@@ -1,0 +1,60 @@
+# The plug-in: JUCE's VST 2.4 wrapper around the processor, editor and panels.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+juce_set_vst2_sdk_path(${PROJECT_SOURCE_DIR}/src/platform/vst2)
+
+juce_add_plugin(Quorvane
+    PRODUCT_NAME "Quorvane"
+    COMPANY_NAME "Druvessa, LLC"
+    VERSION 1.0.0
+    PLUGIN_MANUFACTURER_CODE Druv
+    PLUGIN_CODE QRVN
+    FORMATS VST
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST2_CATEGORY kPlugCategSynth
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE QUORVANE_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/look/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/panels/*.cpp)
+list(FILTER QUORVANE_PLUGIN_SOURCES EXCLUDE REGEX ".*/VstEntryPoint\\.cpp$")
+
+target_sources(Quorvane PRIVATE ${QUORVANE_PLUGIN_SOURCES})
+target_include_directories(Quorvane PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+target_compile_definitions(Quorvane
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+
+target_link_libraries(Quorvane
+    PRIVATE
+        quorvane_engine
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# Our own sources in the shared-code target are warning-clean; JUCE's module
+# sources are compiled with their own settings.
+set_source_files_properties(${QUORVANE_PLUGIN_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+
+# The entry point filters a few of the wrapper's answers before the host sees
+# them, so JUCE's own entry point is renamed and kept private to the library.
+target_compile_definitions(Quorvane_VST PRIVATE VSTPluginMain=juceVSTPluginMain)
+target_sources(Quorvane_VST PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/processor/VstEntryPoint.cpp)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/processor/VstEntryPoint.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+target_link_options(Quorvane_VST PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst-exports.map")
+set_target_properties(Quorvane_VST PROPERTIES
+    PREFIX ""
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst-exports.map)

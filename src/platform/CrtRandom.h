@@ -1,0 +1,16 @@
+#pragma once
+
+namespace platform
+{
+    /** The largest value crtRand returns. */
+    constexpr int crtRandMax = 0x7fff;
+
+    /** The classic C-runtime linear congruential generator with one 32-bit state
+        per thread. A new thread starts with the state 1, so its first value is 41.
+        Each call moves the calling thread's state to state * 214013 + 2531011 and
+        returns bits 16..30 of the new state. */
+    int crtRand() noexcept;
+
+    /** Seeds the calling thread's generator; other threads keep their states. */
+    void crtSrand (unsigned int seed) noexcept;
+}

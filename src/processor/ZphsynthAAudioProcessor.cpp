@@ -1,0 +1,103 @@
+#include "ZphsynthAAudioProcessor.h"
+
+ZphsynthAAudioProcessor::ZphsynthAAudioProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    setLatencySamples (initialLatencySamples);
+}
+
+ZphsynthAAudioProcessor::~ZphsynthAAudioProcessor() = default;
+
+const juce::String ZphsynthAAudioProcessor::getName() const
+{
+    return "Quorvane";
+}
+
+void ZphsynthAAudioProcessor::prepareToPlay (double, int)
+{
+}
+
+void ZphsynthAAudioProcessor::releaseResources()
+{
+}
+
+void ZphsynthAAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    buffer.clear();
+}
+
+bool ZphsynthAAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // Output only, and only as a stereo pair.
+    if (! layouts.inputBuses.isEmpty())
+        return false;
+
+    for (const auto& bus : layouts.outputBuses)
+        if (bus.size() != 2)
+            return false;
+
+    return true;
+}
+
+double ZphsynthAAudioProcessor::getTailLengthSeconds() const  { return 0.0; }
+bool ZphsynthAAudioProcessor::acceptsMidi() const              { return true; }
+bool ZphsynthAAudioProcessor::producesMidi() const             { return false; }
+
+juce::AudioProcessorEditor* ZphsynthAAudioProcessor::createEditor()
+{
+    return nullptr;
+}
+
+bool ZphsynthAAudioProcessor::hasEditor() const
+{
+    return false;
+}
+
+int ZphsynthAAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int ZphsynthAAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void ZphsynthAAudioProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String ZphsynthAAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void ZphsynthAAudioProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+void ZphsynthAAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+}
+
+void ZphsynthAAudioProcessor::setStateInformation (const void*, int)
+{
+}
+
+const juce::String ZphsynthAAudioProcessor::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+const juce::String ZphsynthAAudioProcessor::getOutputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+bool ZphsynthAAudioProcessor::isInputChannelStereoPair (int) const   { return true; }
+bool ZphsynthAAudioProcessor::isOutputChannelStereoPair (int) const  { return true; }
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZphsynthAAudioProcessor();
+}
