@@ -1,0 +1,4 @@
+#include "params/ResidualTables.h"
+
+float stepResidualTable[stepResidualRowCount][residualRowLength] {};
+float rampResidualTable[rampResidualRowCount][residualRowLength] {};
