@@ -1,8 +1,9 @@
 /*
     The library's exported entry point. JUCE's wrapper builds the effect record;
     this layer answers the few host queries whose answers the instrument fixes
-    itself (its capability list and its vendor version) and passes every other
-    call on to the wrapper unchanged.
+    itself (its capability list and its vendor version), keeps the texts the host
+    reads within the buffer sizes hosts provide, and passes every other call on to
+    the wrapper unchanged.
 */
 #include <cstring>
 
@@ -45,6 +46,25 @@ namespace
         { "openCloseAnyThread",   -1 },
     };
 
+    struct TextLimit
+    {
+        VstInt32 opcode;
+        size_t bytes;    // including the terminating zero
+    };
+
+    // Hosts size these buffers for the classic lengths; the wrapper would write more.
+    constexpr TextLimit textLimits[] =
+    {
+        { effGetParamName,          16 },
+        { effGetParamDisplay,       24 },
+        { effGetParamLabel,         kVstMaxParamStrLen + 1 },
+        { effGetProgramName,        kVstMaxProgNameLen },
+        { effGetProgramNameIndexed, kVstMaxProgNameLen },
+    };
+
+    // Room for anything the wrapper writes for the opcodes above.
+    constexpr size_t wrapperTextRoom = 256;
+
     // The wrapper uses one static dispatcher for every instance it creates.
     AEffectDispatcherProc wrapperDispatcher = nullptr;
 
@@ -62,6 +82,46 @@ namespace
         return 0;
     }
 
+    const TextLimit* findTextLimit (VstInt32 opcode)
+    {
+        for (const auto& limit : textLimits)
+            if (limit.opcode == opcode)
+                return &limit;
+
+        return nullptr;
+    }
+
+    /** Copies as many whole UTF-8 characters as fit in maxBytes with the terminating zero. */
+    void copyWholeCharacters (char* destination, const char* source, size_t maxBytes)
+    {
+        size_t length = std::strlen (source);
+
+        if (length > maxBytes - 1)
+        {
+            length = maxBytes - 1;
+
+            // Step back over continuation bytes so no character is cut in half.
+            while (length > 0 && (static_cast<unsigned char> (source[length]) & 0xc0) == 0x80)
+                --length;
+        }
+
+        std::memcpy (destination, source, length);
+        destination[length] = 0;
+    }
+
+    VstIntPtr dispatchLimitedText (const TextLimit& limit, AEffect* effect, VstInt32 index,
+                                   VstIntPtr value, void* ptr, float opt)
+    {
+        if (ptr == nullptr)
+            return 0;
+
+        char text[wrapperTextRoom] {};
+        const auto result = wrapperDispatcher (effect, limit.opcode, index, value, text, opt);
+        text[wrapperTextRoom - 1] = 0;
+        copyWholeCharacters (static_cast<char*> (ptr), text, limit.bytes);
+        return result;
+    }
+
     VstIntPtr VSTCALLBACK dispatch (AEffect* effect, VstInt32 opcode, VstInt32 index,
                                     VstIntPtr value, void* ptr, float opt)
     {
@@ -70,6 +130,9 @@ namespace
 
         if (opcode == effGetVendorVersion)
             return vendorVersion;
+
+        if (const auto* limit = findTextLimit (opcode))
+            return dispatchLimitedText (*limit, effect, index, value, ptr, opt);
 
         return wrapperDispatcher (effect, opcode, index, value, ptr, opt);
     }

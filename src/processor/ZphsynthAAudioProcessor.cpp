@@ -84,6 +84,54 @@ void ZphsynthAAudioProcessor::setStateInformation (const void*, int)
 {
 }
 
+namespace
+{
+    bool isValidParameterId (int parameterId)
+    {
+        return parameterId >= 0 && parameterId < numParameters;
+    }
+}
+
+int ZphsynthAAudioProcessor::getNumParameters()
+{
+    return numParameters;
+}
+
+const juce::String ZphsynthAAudioProcessor::getParameterName (int parameterId)
+{
+    if (! isValidParameterId (parameterId))
+        return {};
+
+    return juce::String::fromUTF8 (parameterTable[(size_t) parameterId]->name.c_str());
+}
+
+float ZphsynthAAudioProcessor::getParameter (int parameterId)
+{
+    if (! isValidParameterId (parameterId))
+        return 0.0f;
+
+    return (float) parameterTable[(size_t) parameterId]->getValue();
+}
+
+const juce::String ZphsynthAAudioProcessor::getParameterText (int parameterId)
+{
+    return juce::String::fromUTF8 (ParameterModel::getParameterText (parameterId).c_str());
+}
+
+bool ZphsynthAAudioProcessor::isParameterAutomatable (int parameterId) const
+{
+    if (! isValidParameterId (parameterId))
+        return false;
+
+    const auto kind = parameterTable[(size_t) parameterId]->kind;
+    return kind == ParamKind::modulatable || kind == ParamKind::routeMap;
+}
+
+bool ZphsynthAAudioProcessor::isMetaParameter (int parameterId) const
+{
+    return ParameterModel::isMetaParameter (parameterId);
+}
+
 const juce::String ZphsynthAAudioProcessor::getInputChannelName (int channelIndex) const
 {
     return juce::String (channelIndex + 1);

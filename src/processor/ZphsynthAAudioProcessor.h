@@ -1,9 +1,13 @@
 #pragma once
 
+#include "params/ParameterModel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The plug-in's processor: the host's entry into the instrument. */
-class ZphsynthAAudioProcessor : public juce::AudioProcessor
+/** The plug-in's processor: the host's entry into the instrument. It owns the
+    parameter model and answers the host's parameter calls by parameter id. */
+class ZphsynthAAudioProcessor : public juce::AudioProcessor,
+                                public ParameterModel
 {
 public:
     ZphsynthAAudioProcessor();
@@ -33,7 +37,15 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The host addresses parameters by id through JUCE's legacy parameter calls.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override;
+    const juce::String getParameterName (int parameterId) override;
+    float getParameter (int parameterId) override;
+    const juce::String getParameterText (int parameterId) override;
+    bool isParameterAutomatable (int parameterId) const override;
+    bool isMetaParameter (int parameterId) const override;
+
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
     bool isInputChannelStereoPair (int index) const override;

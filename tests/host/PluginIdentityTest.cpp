@@ -89,3 +89,36 @@ TEST_F (PluginIdentity, AnswersCapabilityQueries)
     for (const auto& c : cases)
         EXPECT_EQ (c.answer, host->canDo (c.capability)) << '"' << c.capability << '"';
 }
+
+TEST_F (PluginIdentity, ReportsEveryParameterWithNamesAndTextsCutToTheClassicLengths)
+{
+    ASSERT_EQ (781, host->getNumParameters());
+
+    struct Case { int id; const char* name; };
+
+    const Case cases[] =
+    {
+        { 0, "Osc1 Wavetype" },
+        { 23, "Osc2 Pan" },
+        { 47, "UniDet Target1" },
+        { 306, "Lfo1 Target12 P" },   // "Lfo1 Target12 Phase Offset" cut to 15 bytes
+        { 400, "Lfo3 Target6 Lo" },
+        { 780, "Filter Smoothne" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.name, host->getParameterName (c.id)) << c.id;
+
+    int automatable = 0;
+
+    for (int id = 0; id < host->getNumParameters(); ++id)
+    {
+        EXPECT_LE (host->getParameterName (id).size(), 15u) << id;
+        EXPECT_LE (host->getParameterText (id).size(), 23u) << id;
+        EXPECT_EQ ("", host->getParameterLabel (id)) << id;
+        automatable += host->canBeAutomated (id) ? 1 : 0;
+    }
+
+    EXPECT_EQ (568, automatable);
+    EXPECT_EQ ("No Target", host->getParameterText (47));
+}
