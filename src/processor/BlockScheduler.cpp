@@ -1,0 +1,145 @@
+#include "processor/BlockScheduler.h"
+
+#include "processor/ZphsynthAAudioProcessor.h"
+#include "synth/engine/SynthEngine.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double lowestCutoffHz = 7.0;
+    constexpr double highestCutoffHz = 20000.0;
+    constexpr double lowestFullRangeRate = 44100.0;
+    constexpr double lookaheadSeconds = 0.002;
+    constexpr int maxLookaheadSamples = 1024;
+    constexpr float fadeStepAtUnitRate = 176.4f;
+    constexpr int pitchWheelCentre = 8192;
+    constexpr size_t reservedSegmentEvents = 1024;
+}
+
+BlockScheduler::BlockScheduler (ZphsynthAAudioProcessor& processor) : owner (processor)
+{
+    segmentEvents.reserve (reservedSegmentEvents);
+}
+
+void BlockScheduler::prepare (double sampleRate)
+{
+    const auto lowestCutoff = (float) (lowestCutoffHz / sampleRate);
+    const auto topCutoff = sampleRate < lowestFullRangeRate ? highestCutoffHz / lowestFullRangeRate
+                                                            : highestCutoffHz / sampleRate;
+
+    owner.cutoffLogBase = (double) std::log10 (lowestCutoff);
+    owner.cutoffLogRange = std::log10 (topCutoff) - owner.cutoffLogBase;
+
+    owner.lookaheadSamples = std::min (maxLookaheadSamples, (int) (sampleRate * lookaheadSeconds + 0.5));
+    owner.setLatencySamples (owner.lookaheadSamples);
+
+    auto& engine = *owner.synthEngine;
+
+    if (engine.getSampleRate() != (float) sampleRate)
+        engine.setSampleRate (lowestCutoff, (float) topCutoff, fadeStepAtUnitRate / (float) sampleRate,
+                              (float) owner.cutoffLogRange, 1.0f / (float) sampleRate, (float) sampleRate,
+                              owner.lookaheadSamples);
+}
+
+void BlockScheduler::setTempo (double tempo, double position)
+{
+    const auto bpm = (float) tempo;
+    owner.synthEngine->setTempo (bpm, bpm * beatsPerSecondFactor, (float) position);
+}
+
+void BlockScheduler::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int, int numFrames)
+{
+    int outputPosition = 0;
+
+    for (int segmentStart = 0; segmentStart < numFrames; segmentStart += segmentLength)
+    {
+        const int length = std::min (segmentLength, numFrames - segmentStart);
+
+        segmentEvents.clear();
+
+        for (auto it = midi.findNextSamplePosition (segmentStart); it != midi.cend(); ++it)
+        {
+            const auto metadata = *it;
+
+            if (metadata.samplePosition >= segmentStart + length)
+                break;
+
+            segmentEvents.push_back (metadata.getMessage());
+            ++eventCounts[(size_t) (metadata.samplePosition - segmentStart)];
+        }
+
+        size_t nextEvent = 0;
+
+        for (int offset = 0; offset < length;)
+        {
+            for (; eventCounts[(size_t) offset] > 0; --eventCounts[(size_t) offset])
+                handleMidiMessage (segmentEvents[nextEvent++]);
+
+            int runEnd = offset + 1;
+
+            while (runEnd < length && eventCounts[(size_t) runEnd] == 0)
+                ++runEnd;
+
+            for (int chunkStart = offset; chunkStart < runEnd; chunkStart += maxRunLength)
+            {
+                const int chunk = std::min (maxRunLength, runEnd - chunkStart);
+                renderChunk (buffer, outputPosition, chunk);
+                outputPosition += chunk;
+            }
+
+            offset = runEnd;
+        }
+    }
+}
+
+void BlockScheduler::renderChunk (juce::AudioBuffer<float>& buffer, int outputPosition, int numFrames)
+{
+    std::fill_n (scratch.begin(), 2 * numFrames, 0.0f);
+    owner.synthEngine->render (scratch.data(), numFrames);
+
+    const int channels = std::min (2, buffer.getNumChannels());
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* out = buffer.getWritePointer (channel, outputPosition);
+
+        for (int frame = 0; frame < numFrames; ++frame)
+            out[frame] += scratch[(size_t) (2 * frame + channel)];
+    }
+}
+
+void BlockScheduler::handleMidiMessage (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+
+    if (message.getRawDataSize() < 1)
+        return;
+
+    const int status = data[0] & 0xf0;
+    const int data1 = message.getRawDataSize() > 1 ? data[1] : 0;
+    const int data2 = message.getRawDataSize() > 2 ? data[2] : 0;
+
+    if (status == 0x90 && data2 != 0)
+        noteOn ((data[0] & 0x0f) + 1, data1, (float) data2 / 127.0f);
+    else if (status == 0x80 || status == 0x90)
+        noteOff (data1);
+    else if (status == 0xb0 && (data1 == 123 || data1 == 120))
+        allNotesOff();
+    else if (status == 0xe0)
+        setPitchWheel (data2 * 128 + data1);
+    else if (status == 0xb0)
+        owner.handleMidiController (data1, data2);
+}
+
+void BlockScheduler::setPitchWheel (int value)
+{
+    const bool down = value < pitchWheelCentre;
+    const float amount = value > pitchWheelCentre ? (float) (value - pitchWheelCentre) / 8191.0f
+                                                  : (float) (pitchWheelCentre - value) / 8192.0f;
+    owner.synthEngine->setPitchBend (down, amount);
+}
+
+void BlockScheduler::noteOn (int channel, int note, float velocity)  { owner.synthEngine->noteOn (channel, note, velocity); }
+void BlockScheduler::noteOff (int note)                              { owner.synthEngine->noteOff (note); }
+void BlockScheduler::allNotesOff()                                   { owner.synthEngine->allNotesOff(); }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+class ZphsynthAAudioProcessor;
+
+/** Splits each audio block at the sample offsets of its MIDI events, dispatches every
+    event into the engine or the controller map at its offset and renders the audio
+    between events in short runs. Runs on the host's audio thread, except prepare. */
+class BlockScheduler
+{
+public:
+    /** The longest run the engine renders at once, in frames. */
+    static constexpr int maxRunLength = 256;
+
+    /** The longest segment a block is split into; events are bucketed by offset within it. */
+    static constexpr int segmentLength = 512;
+
+    explicit BlockScheduler (ZphsynthAAudioProcessor& owner);
+
+    /** Sets the sample-rate constants, the lookahead and the latency the host sees. */
+    void prepare (double sampleRate);
+
+    /** Passes the block's tempo and position in quarter notes (-1: none) to the engine. */
+    void setTempo (double tempo, double position);
+
+    void processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int startSample, int numFrames);
+    void renderChunk (juce::AudioBuffer<float>& buffer, int outputPosition, int numFrames);
+    void handleMidiMessage (const juce::MidiMessage& message);
+    void setPitchWheel (int value);
+
+    void noteOn (int channel, int note, float velocity);
+    void noteOff (int note);
+    void allNotesOff();
+
+private:
+    ZphsynthAAudioProcessor& owner;
+    std::array<float, 2 * maxRunLength> scratch {};
+    std::array<int, segmentLength> eventCounts {};
+    std::vector<juce::MidiMessage> segmentEvents;    // reserved once, so normal play does not allocate
+    const float beatsPerSecondFactor = 1.0f / 60.0f;
+
+    JUCE_DECLARE_NON_COPYABLE (BlockScheduler)
+};

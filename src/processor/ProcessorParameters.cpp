@@ -1,0 +1,504 @@
+// Parameter application: every change of one parameter value passes through here.
+#include "processor/ZphsynthAAudioProcessor.h"
+
+#include "params/Modder.h"
+#include "synth/engine/SynthEngine.h"
+
+#include <algorithm>
+
+namespace
+{
+    // The host callback's opcode for a parameter value the plug-in changed.
+    constexpr juce::int32 hostAutomateOpcode = 0;
+
+    constexpr int mapOffsets[] = { routesPerSource, 2 * routesPerSource, 3 * routesPerSource, 4 * routesPerSource };
+    constexpr int numLfoRouteMaps = 4;
+    constexpr int numRouteMaps = 3;
+
+    bool isValidParameterId (int parameterId)
+    {
+        return parameterId >= 0 && parameterId < numParameters;
+    }
+
+    bool contains (const std::string& text, const char* part)   { return text.find (part) != std::string::npos; }
+
+    bool endsWith (const std::string& text, const std::string& ending)
+    {
+        return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
+    }
+
+    template <typename List, typename Item>
+    void removeFirst (List& list, const Item& item)
+    {
+        const auto found = std::find (list.begin(), list.end(), item);
+
+        if (found != list.end())
+            list.erase (found);
+    }
+}
+
+int ZphsynthAAudioProcessor::numMapsOfRoute (int assignmentId) const
+{
+    return parameterTable[(size_t) assignmentId]->modderKind == ModderKind::lfo ? numLfoRouteMaps : numRouteMaps;
+}
+
+bool ZphsynthAAudioProcessor::isOutsideSwitch() const noexcept
+{
+    return ! programSwitchActive && ! bulkLoadActive;
+}
+
+bool ZphsynthAAudioProcessor::sourceHasRoutedTarget (int firstAssignmentId) const
+{
+    for (int route = 0; route < routesPerSource; ++route)
+        if (parameterTable[(size_t) (firstAssignmentId + route)]->getTargetIndex() >= 0)
+            return true;
+
+    return false;
+}
+
+void ZphsynthAAudioProcessor::setAndReportToHost (int parameterId, float value)
+{
+    setParameter (parameterId, value);
+    reportToHost (parameterId, value);
+}
+
+void ZphsynthAAudioProcessor::reportToHost (int parameterId, float value)
+{
+    // Straight to the host: JUCE's wrapper would swallow a report made while it is inside
+    // the host's own setParameter call, and then echo the host's value instead.
+    if (hostCallback)
+    {
+        hostCallback (hostAutomateOpcode, parameterId, 0, nullptr, value);
+        return;
+    }
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    sendParamChangeMessageToListeners (parameterId, value);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+//==============================================================================
+void ZphsynthAAudioProcessor::setParameter (int parameterId, float newValue)
+{
+    if (! isValidParameterId (parameterId))
+        return;
+
+    const juce::ScopedWriteLock programScope (programLock);
+    const juce::ScopedWriteLock controlScope (controlLock);
+    lockOwner = 2;
+    applyParameter (parameterId, sanitiseHostValue (newValue));
+}
+
+float ZphsynthAAudioProcessor::getParameter (int parameterId)
+{
+    if (! isValidParameterId (parameterId))
+        return 0.0f;
+
+    const juce::ScopedReadLock scope (programLock);
+
+    if (currentProgram < 0)
+        return (float) parameterTable[(size_t) parameterId]->getValue();
+
+    return (float) currentStoredProgram().programValues[(size_t) parameterId];
+}
+
+void ZphsynthAAudioProcessor::applyParameter (int parameterId, float newValue)
+{
+    auto& parameter = *parameterTable[(size_t) parameterId];
+
+    if (parameter.kind != ParamKind::assignment)
+    {
+        // A setting that does not act for this instance keeps its default; answering with
+        // the default (not a stored odd value) keeps the refusal from repeating itself.
+        if (parameter.notApplicable && newValue != (float) parameter.defaultValue)
+        {
+            setAndReportToHost (parameterId, (float) parameter.defaultValue);
+            return;
+        }
+
+        if (auto notice = applySettingValue (parameterId, newValue))
+            queueNotice (std::move (notice));
+
+        return;
+    }
+
+    applyAssignment (parameterId, newValue);
+}
+
+void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
+{
+    auto& selector = *parameterTable[(size_t) assignmentId];
+    const auto newTarget = targetIndexFromValue (newValue);
+    const bool outsideSwitch = isOutsideSwitch();
+
+    if (outsideSwitch && ! isTargetAllowed (assignmentId, newTarget))
+    {
+        setAndReportToHost (assignmentId, getParameter (assignmentId));
+        return;
+    }
+
+    const auto oldTarget = selector.getTargetIndex();
+
+    if (newTarget == oldTarget)
+        return;
+
+    if (oldTarget >= 0)
+        releaseOldTarget (assignmentId, oldTarget);
+
+    if (newTarget >= 0)
+    {
+        separateSiblingsFrom (assignmentId, newTarget);
+
+        if (outsideSwitch)
+        {
+            unmapControllersOfEmptyRoutes();
+            insertDrawerElement (assignmentId, newValue, newTarget);
+            currentStoredProgram().modderOrders[(size_t) newTarget].push_back (selector.sourceSlot);
+        }
+    }
+
+    if (outsideSwitch)
+    {
+        auto& stored = currentStoredProgram();
+        stored.differsBits[(size_t) assignmentId] = (double) newValue != stored.revertValues[(size_t) assignmentId];
+        stored.differsBits[drawerDiffersBit] = drawerDiffersFromRevert (stored);
+        stored.differsBits[ordersDifferBit] = ordersDifferFromRevert (stored);
+        stored.programDiffers = stored.differsBits.any();
+    }
+
+    selector.setValue (newValue);
+
+    if (outsideSwitch)
+        currentStoredProgram().programValues[(size_t) assignmentId] = newValue;
+
+    queueNotice (assignmentId, newValue, ChangeNotice::valueChange);
+
+    if (newTarget >= 0)
+    {
+        resetRouteMaps (assignmentId);
+        activateRouteSlots (assignmentId, newTarget);
+    }
+
+    if (outsideSwitch)
+    {
+        updateModulationFlags();
+        currentStoredProgram().cachedXmlDirty = true;
+    }
+
+    if (engineLinked)
+        synthEngine->setTargetAssignment (assignmentId, newValue);
+}
+
+void ZphsynthAAudioProcessor::releaseOldTarget (int assignmentId, int oldTarget)
+{
+    const auto& selector = *parameterTable[(size_t) assignmentId];
+    const bool outsideSwitch = isOutsideSwitch();
+
+    if (outsideSwitch)
+    {
+        auto& rings = currentStoredProgram().selectedRingLists;
+        const auto found = std::find_if (rings.begin(), rings.end(), [&] (const SelectedRing& ring)
+        {
+            return ring.parameterId == oldTarget && ring.slot == selector.sourceSlot;
+        });
+
+        if (found != rings.end())
+            rings.erase (found);
+    }
+
+    unassignRoute (assignmentId, oldTarget);
+
+    if (currentDrawerIds != nullptr)
+    {
+        const auto found = std::find (currentDrawerIds->begin(), currentDrawerIds->end(), assignmentId);
+
+        if (found != currentDrawerIds->end())
+        {
+            if (programSwitchActive)
+                return;
+
+            if (! bulkLoadActive)
+                removeDrawerElementAt ((size_t) (found - currentDrawerIds->begin()));
+        }
+    }
+
+    if (outsideSwitch)
+        unmapControllersOfEmptyRoutes();
+}
+
+void ZphsynthAAudioProcessor::separateSiblingsFrom (int assignmentId, int target)
+{
+    const auto& selector = *parameterTable[(size_t) assignmentId];
+    const int firstSibling = assignmentId - selector.routeIndex;
+
+    for (int route = 0; route < routesPerSource; ++route)
+    {
+        const int sibling = firstSibling + route;
+
+        if (sibling == assignmentId || parameterTable[(size_t) sibling]->getTargetIndex() != target)
+            continue;
+
+        unassignRoute (sibling, target);
+
+        if (isOutsideSwitch())
+            removeDrawerElementOf (sibling);
+    }
+}
+
+void ZphsynthAAudioProcessor::insertDrawerElement (int assignmentId, float value, int target)
+{
+    if (currentDrawerIds == nullptr)
+        return;
+
+    auto& ids = *currentDrawerIds;
+    auto& values = *currentDrawerValues;
+    size_t position = ids.size();
+
+    // Routes onto values come before routes onto other routes' maps.
+    if (parameterTable[(size_t) target]->kind != ParamKind::routeMap)
+    {
+        for (size_t i = ids.size(); i-- > 0;)
+        {
+            const auto elementTarget = parameterTable[(size_t) ids[i]]->getTargetIndex();
+
+            if (elementTarget < 0 || parameterTable[(size_t) elementTarget]->kind != ParamKind::routeMap)
+            {
+                position = i + 1;
+                break;
+            }
+        }
+    }
+
+    ids.insert (ids.begin() + (std::ptrdiff_t) position, assignmentId);
+    values.insert (values.begin() + (std::ptrdiff_t) position, value);
+}
+
+void ZphsynthAAudioProcessor::removeDrawerElementAt (size_t position)
+{
+    currentDrawerIds->erase (currentDrawerIds->begin() + (std::ptrdiff_t) position);
+    currentDrawerValues->erase (currentDrawerValues->begin() + (std::ptrdiff_t) position);
+}
+
+void ZphsynthAAudioProcessor::removeDrawerElementOf (int assignmentId)
+{
+    if (currentDrawerIds == nullptr)
+        return;
+
+    const auto found = std::find (currentDrawerIds->begin(), currentDrawerIds->end(), assignmentId);
+
+    if (found != currentDrawerIds->end())
+        removeDrawerElementAt ((size_t) (found - currentDrawerIds->begin()));
+}
+
+void ZphsynthAAudioProcessor::resetRouteMaps (int assignmentId)
+{
+    for (int map = 0; map < numMapsOfRoute (assignmentId); ++map)
+    {
+        const int mapId = assignmentId + mapOffsets[map];
+        const auto defaultValue = (float) parameterTable[(size_t) mapId]->defaultValue;
+        setAndReportToHost (mapId, defaultValue);
+    }
+}
+
+void ZphsynthAAudioProcessor::activateRouteSlots (int assignmentId, int target)
+{
+    const auto& selector = *parameterTable[(size_t) assignmentId];
+
+    auto mapCopy = [this, assignmentId] (int map) -> PluginParameter*
+    {
+        const auto& children = parameterTable[(size_t) (assignmentId + mapOffsets[map])]->children;
+        return children.empty() ? nullptr : children.front();
+    };
+
+    for (auto* copy : parameterTable[(size_t) target]->children)
+    {
+        auto* slotObject = copy->modders[(size_t) selector.sourceSlot];
+
+        if (slotObject == nullptr)
+            continue;
+
+        slotObject->routeIndex = selector.routeIndex;
+        slotObject->lowMap = mapCopy (0);
+        slotObject->highMap = mapCopy (1);
+        slotObject->amount = mapCopy (2);
+
+        if (auto* lfoSlot = dynamic_cast<LFOModder*> (slotObject))
+            lfoSlot->phaseOffset = mapCopy (3);
+
+        slotObject->active = true;
+    }
+}
+
+bool ZphsynthAAudioProcessor::drawerDiffersFromRevert (const StoredProgram& stored)
+{
+    return stored.drawerIds != stored.revertDrawerIds || stored.drawerValues != stored.revertDrawerValues;
+}
+
+bool ZphsynthAAudioProcessor::ordersDifferFromRevert (const StoredProgram& stored)
+{
+    return stored.modderOrders != stored.revertModderOrders;
+}
+
+//==============================================================================
+std::unique_ptr<ChangeNotice> ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue)
+{
+    auto& parameter = *parameterTable[(size_t) parameterId];
+    RestartRequest request;
+
+    if (parameter.restartsNotes && (double) newValue != parameter.getValue())
+    {
+        request = restartRequestFor (parameter, newValue);
+
+        if (request.refused)
+        {
+            setAndReportToHost (parameterId, getParameter (parameterId));
+            return nullptr;
+        }
+    }
+
+    parameter.setValue (newValue);
+
+    const bool outsideSwitch = isOutsideSwitch();
+
+    if (outsideSwitch)
+    {
+        auto& stored = currentStoredProgram();
+        stored.programValues[(size_t) parameterId] = newValue;
+        stored.cachedXmlDirty = true;
+    }
+
+    if (request.refreshFlags)
+        updateModulationFlags();
+
+    if (outsideSwitch)
+    {
+        auto& stored = currentStoredProgram();
+        stored.differsBits[(size_t) parameterId] = (double) newValue != stored.revertValues[(size_t) parameterId];
+        stored.programDiffers = stored.differsBits.any();
+    }
+
+    auto notice = std::make_unique<ChangeNotice>();
+    notice->index = parameterId;
+    notice->value = newValue;
+    notice->kind = ChangeNotice::valueChange;
+
+    if (engineLinked)
+        synthEngine->setParameter (parameterId, newValue, request.restart, request.forgetGlide);
+
+    return notice;
+}
+
+ZphsynthAAudioProcessor::RestartRequest ZphsynthAAudioProcessor::restartRequestFor (const PluginParameter& parameter,
+                                                                                    float newValue) const
+{
+    const auto& name = parameter.name;
+    RestartRequest request;
+
+    if (name == "Note Mode" || name == "Portamento OnOff")
+    {
+        request.restart = request.forgetGlide = true;
+    }
+    else if (name == "Unison Voices" || name == "Oscillator Mode" || name == "Max Polyphony"
+             || contains (name, " Shape") || name == "SPM Osc2 Lock" || contains (name, " Polarity")
+             || contains (name, " Wavetype") || name == "SPM OnOff" || contains (name, " Clamp Mode"))
+    {
+        request.restart = true;
+    }
+    else if (endsWith (name, "Sync") && name == "Portamento Sync")
+    {
+        request.restart = soundParams->portamentoOnOff->getValue() > 0.5;
+    }
+    else if (endsWith (name, "Sync"))
+    {
+        const auto lfo = (size_t) parameter.sourceInstance;
+        request.restart = lfoParams[lfo]->freerun->getValue() > 0.5 && sourceHasRoutedTarget (lfoFirstAssignment[lfo]);
+    }
+    else if (contains (name, "Repeat"))
+    {
+        request.restart = sourceHasRoutedTarget (envFirstAssignment[(size_t) parameter.sourceInstance]);
+    }
+    else if (contains (name, "Freerun") && ! programSwitchActive)
+    {
+        const auto lfo = parameter.sourceInstance;
+
+        // Exactly 0.5 is neither turning on nor turning off.
+        if ((newValue > 0.5f && ! checkFreerunModulation (lfo, true, -1, -1))
+             || (newValue < 0.5f && ! checkFreerunModulation (lfo, false, -1, -1)))
+        {
+            request.refused = true;
+            return request;
+        }
+
+        request.restart = sourceHasRoutedTarget (lfoFirstAssignment[(size_t) lfo]);
+        request.refreshFlags = ! bulkLoadActive;
+    }
+
+    return request;
+}
+
+//==============================================================================
+void ZphsynthAAudioProcessor::unassignRoute (int assignmentId, int oldTargetId)
+{
+    // A route may target one of its own maps, or two routes each other's: each route is
+    // unassigned once however the references loop.
+    if (routesBeingUnassigned[(size_t) assignmentId])
+        return;
+
+    routesBeingUnassigned[(size_t) assignmentId] = true;
+
+    const auto& selector = *parameterTable[(size_t) assignmentId];
+    const bool outsideSwitch = isOutsideSwitch();
+    std::bitset<numParameters> maps;
+
+    for (int map = 0; map < numMapsOfRoute (assignmentId); ++map)
+    {
+        const int mapId = assignmentId + mapOffsets[map];
+        maps[(size_t) mapId] = true;
+
+        for (int slot = 0; slot < numModSources; ++slot)
+            releaseSlot (mapId, slot, outsideSwitch);
+    }
+
+    for (int id = 0; id < numParameters; ++id)
+    {
+        const auto& other = *parameterTable[(size_t) id];
+
+        if (other.kind != ParamKind::assignment || routesBeingUnassigned[(size_t) id])
+            continue;
+
+        const auto target = other.getTargetIndex();
+
+        if (target >= 0 && maps[(size_t) target])
+        {
+            setAndReportToHost (id, (float) other.defaultValue);
+        }
+    }
+
+    releaseSlot (oldTargetId, selector.sourceSlot, outsideSwitch);
+    queueNotice (assignmentId, 0.0f, ChangeNotice::valueChange);
+
+    routesBeingUnassigned[(size_t) assignmentId] = false;
+}
+
+void ZphsynthAAudioProcessor::releaseSlot (int parameterId, int slot, bool outsideSwitch)
+{
+    bool slotExists = false;
+
+    for (auto* copy : parameterTable[(size_t) parameterId]->children)
+    {
+        if (auto* slotObject = copy->modders[(size_t) slot])
+        {
+            slotObject->active = false;
+            slotObject->muted = false;
+            slotExists = true;
+        }
+    }
+
+    if (slotExists && outsideSwitch)
+    {
+        removeFirst (currentStoredProgram().modderOrders[(size_t) parameterId], slot);
+
+        if (currentMutes != nullptr)
+            removeFirst (*currentMutes, ModderMute { parameterId, slot });
+    }
+}
