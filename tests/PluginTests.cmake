@@ -19,7 +19,7 @@ target_include_directories(quorvane_fixture_refusing_plugin PRIVATE ${PROJECT_SO
 file(GLOB QUORVANE_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp)
 
 add_executable(quorvane_host_tests ${QUORVANE_HOST_TEST_SOURCES})
-target_include_directories(quorvane_host_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(quorvane_host_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src/platform/vst2)
 target_link_libraries(quorvane_host_tests PRIVATE quorvane_hostlib GTest::gtest GTest::gtest_main)
 target_compile_definitions(quorvane_host_tests PRIVATE
     QUORVANE_PLUGIN_PATH="$<TARGET_FILE:Quorvane_VST>"

@@ -131,16 +131,18 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
     const auto newTarget = targetIndexFromValue (newValue);
     const bool outsideSwitch = isOutsideSwitch();
 
+    const auto oldTarget = selector.getTargetIndex();
+
+    // The standing target needs no check: a refusal re-sends it, and a route that is one
+    // of its target's six would otherwise be refused again, without end.
+    if (newTarget == oldTarget)
+        return;
+
     if (outsideSwitch && ! isTargetAllowed (assignmentId, newTarget))
     {
         setAndReportToHost (assignmentId, getParameter (assignmentId));
         return;
     }
-
-    const auto oldTarget = selector.getTargetIndex();
-
-    if (newTarget == oldTarget)
-        return;
 
     if (oldTarget >= 0)
         releaseOldTarget (assignmentId, oldTarget);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+/**
+    A minimal VST 2.4 host for tests: loads a plug-in library with dlopen, calls its
+    entry point and drives the effect record directly. It speaks to the plug-in with
+    literal opcode numbers, written out here, so that a wrong value in the interface
+    headers the plug-in is built with is caught rather than shared.
+*/
+class RawVstHost
+{
+public:
+    // Plug-in opcodes, as numbers.
+    enum Opcode
+    {
+        opOpen = 0, opClose = 1, opSetProgram = 2, opGetProgram = 3, opGetProgramName = 5,
+        opGetParamDisplay = 7, opGetParamName = 8, opSetSampleRate = 10, opSetBlockSize = 11,
+        opMainsChanged = 12, opGetChunk = 23, opSetChunk = 24, opProcessEvents = 25,
+        opCanBeAutomated = 26, opGetProgramNameIndexed = 29, opGetPlugCategory = 35, opSetBypass = 44,
+        opGetEffectName = 45, opGetVendorString = 47, opGetProductString = 48, opGetVendorVersion = 49,
+        opCanDo = 51, opGetTailSize = 52, opGetVstVersion = 58, opStartProcess = 71, opStopProcess = 72
+    };
+
+    // Host opcodes the plug-in may call, as numbers.
+    enum HostOpcode
+    {
+        hostAutomate = 0, hostVersion = 1, hostGetTime = 7, hostIOChanged = 13,
+        hostGetSampleRate = 16, hostGetBlockSize = 17, hostUpdateDisplay = 42
+    };
+
+    struct Automation
+    {
+        int index;
+        float value;
+    };
+
+    explicit RawVstHost (const std::string& libraryPath);
+    ~RawVstHost();
+
+    bool isOpen() const noexcept  { return effect != nullptr; }
+    AEffect& getEffect() noexcept { return *effect; }
+
+    VstIntPtr dispatch (int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
+    std::string dispatchText (int opcode, int index = 0);
+
+    /** Sets the rate and block size and switches the plug-in on. */
+    void resume (double sampleRate, int blockSize);
+    void suspend();
+
+    /** Processes one block of numFrames into the given output channels, after sending
+        the events (deltaFrames, status, data1, data2). */
+    struct Event
+    {
+        int deltaFrames;
+        unsigned char status, data1, data2;
+    };
+
+    void process (std::vector<std::vector<float>>& outputs, int numFrames, const std::vector<Event>& events = {});
+
+    /** Waits up to timeoutMs for the plug-in to have called the host with an opcode. */
+    bool waitForHostCall (int hostOpcode, int timeoutMs);
+    int countHostCalls (int hostOpcode);
+    void clearHostCalls();
+    std::vector<Automation> automations();
+
+    /** The host's transport for audioMasterGetTime; nothing when tempo is 0. */
+    void setTransport (double tempo, double ppqPosition);
+
+private:
+    static VstIntPtr VSTCALLBACK hostCallback (AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    VstIntPtr handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
+
+    void* library = nullptr;
+    AEffect* effect = nullptr;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+
+    std::mutex callLock;
+    std::vector<int> hostCalls;
+    std::vector<Automation> automated;
+    VstTimeInfo timeInfo {};
+    bool hasTransport = false;
+};
