@@ -20,6 +20,7 @@ public:
     static constexpr int segmentLength = 512;
 
     explicit BlockScheduler (ZphsynthAAudioProcessor& owner);
+    virtual ~BlockScheduler() = default;
 
     /** Sets the sample-rate constants, the lookahead and the latency the host sees. */
     void prepare (double sampleRate);
@@ -28,13 +29,14 @@ public:
     void setTempo (double tempo, double position);
 
     void processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int startSample, int numFrames);
-    void renderChunk (juce::AudioBuffer<float>& buffer, int outputPosition, int numFrames);
-    void handleMidiMessage (const juce::MidiMessage& message);
-    void setPitchWheel (int value);
 
-    void noteOn (int channel, int note, float velocity);
-    void noteOff (int note);
-    void allNotesOff();
+    // Virtual so that the splitting and dispatch can be observed on their own.
+    virtual void renderChunk (juce::AudioBuffer<float>& buffer, int outputPosition, int numFrames);
+    virtual void handleMidiMessage (const juce::MidiMessage& message);
+    virtual void setPitchWheel (int value);
+    virtual void noteOn (int channel, int note, float velocity);
+    virtual void noteOff (int note);
+    virtual void allNotesOff();
 
 private:
     ZphsynthAAudioProcessor& owner;

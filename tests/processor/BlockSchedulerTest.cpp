@@ -1,0 +1,192 @@
+#include "processor/BlockScheduler.h"
+#include "processor/ZphsynthAAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace
+{
+    /** Records what the scheduler renders and dispatches, in order, as short words. */
+    class RecordingScheduler : public BlockScheduler
+    {
+    public:
+        using BlockScheduler::BlockScheduler;
+
+        void renderChunk (juce::AudioBuffer<float>&, int position, int frames) override
+        {
+            log.push_back ("render " + std::to_string (position) + "+" + std::to_string (frames));
+        }
+
+        void handleMidiMessage (const juce::MidiMessage& message) override
+        {
+            if (dispatchThroughTable)
+                BlockScheduler::handleMidiMessage (message);
+            else
+                log.push_back ("event " + std::to_string (message.getNoteNumber()));
+        }
+
+        void noteOn (int channel, int note, float velocity) override
+        {
+            log.push_back ("on " + std::to_string (channel) + " " + std::to_string (note) + " " + std::to_string (velocity));
+        }
+
+        void noteOff (int note) override          { log.push_back ("off " + std::to_string (note)); }
+        void allNotesOff() override               { log.push_back ("all off"); }
+        void setPitchWheel (int value) override   { log.push_back ("bend " + std::to_string (value)); }
+
+        std::vector<std::string> log;
+        bool dispatchThroughTable = false;
+    };
+
+    class BlockSchedulerTest : public ::testing::Test
+    {
+    protected:
+        juce::ScopedJuceInitialiser_GUI juce;
+        std::unique_ptr<ZphsynthAAudioProcessor> processor = std::make_unique<ZphsynthAAudioProcessor>();
+        RecordingScheduler scheduler { *processor };
+        juce::AudioBuffer<float> buffer { 2, 2048 };
+
+        std::vector<std::string> run (const juce::MidiBuffer& midi, int frames)
+        {
+            scheduler.log.clear();
+            scheduler.processBlock (buffer, midi, 0, frames);
+            return scheduler.log;
+        }
+    };
+
+    using Log = std::vector<std::string>;
+}
+
+TEST_F (BlockSchedulerTest, SplitsBlocksIntoRunsAtEventOffsets)
+{
+    juce::MidiBuffer none;
+    EXPECT_EQ ((Log { "render 0+256", "render 256+256", "render 512+256", "render 768+232" }), run (none, 1000));
+    EXPECT_EQ ((Log { "render 0+100" }), run (none, 100));
+
+    juce::MidiBuffer oneEvent;
+    oneEvent.addEvent (juce::MidiMessage::noteOn (1, 61, 0.5f), 300);
+    EXPECT_EQ ((Log { "render 0+256", "render 256+44", "event 61", "render 300+212" }), run (oneEvent, 512));
+
+    // Events at one offset go in buffer order, before that offset's audio; events at or
+    // beyond the block's end are never dispatched.
+    juce::MidiBuffer several;
+    several.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+    several.addEvent (juce::MidiMessage::noteOn (1, 62, 0.5f), 600);
+    several.addEvent (juce::MidiMessage::noteOn (1, 63, 0.5f), 600);
+    several.addEvent (juce::MidiMessage::noteOn (1, 64, 0.5f), 700);
+    EXPECT_EQ ((Log { "event 60", "render 0+256", "render 256+256", "render 512+88", "event 62", "event 63", "render 600+100" }),
+               run (several, 700));
+}
+
+TEST_F (BlockSchedulerTest, DispatchTable)
+{
+    scheduler.dispatchThroughTable = true;
+
+    struct Case { juce::MidiMessage message; std::string expected; };
+
+    const Case cases[] =
+    {
+        { juce::MidiMessage::noteOn (3, 64, (juce::uint8) 127), "on 3 64 1.000000" },
+        { juce::MidiMessage (0x90, 64, 0), "off 64" },
+        { juce::MidiMessage::noteOff (5, 70), "off 70" },
+        { juce::MidiMessage::controllerEvent (1, 123, 0), "all off" },
+        { juce::MidiMessage::controllerEvent (1, 120, 0), "all off" },
+        { juce::MidiMessage::pitchWheel (1, 10000), "bend 10000" },
+    };
+
+    for (const auto& c : cases)
+    {
+        scheduler.log.clear();
+        scheduler.handleMidiMessage (c.message);
+        ASSERT_EQ (1u, scheduler.log.size()) << c.expected;
+        EXPECT_EQ (c.expected, scheduler.log.front());
+    }
+
+    for (const auto& ignored : { juce::MidiMessage::programChange (1, 5), juce::MidiMessage::aftertouchChange (1, 60, 10),
+                                 juce::MidiMessage::channelPressureChange (1, 20), juce::MidiMessage::midiClock() })
+    {
+        scheduler.log.clear();
+        scheduler.handleMidiMessage (ignored);
+        EXPECT_TRUE (scheduler.log.empty());
+    }
+}
+
+TEST_F (BlockSchedulerTest, ControllersReachTheControllerMap)
+{
+    const int masterGain = processor->findParameterIndex ("Master Gain");
+    processor->assignParameterToController (7, masterGain);
+
+    scheduler.dispatchThroughTable = true;
+    scheduler.handleMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 127));
+
+    EXPECT_FLOAT_EQ (1.0f, processor->getParameter (masterGain));
+}
+
+TEST_F (BlockSchedulerTest, PrepareSetsTheLatencyOnlyWhenTheRateChanges)
+{
+    EXPECT_EQ (400, processor->getLatencySamples());
+
+    processor->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (88, processor->getLatencySamples());
+
+    processor->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (96, processor->getLatencySamples());
+
+    processor->prepareToPlay (0.0, 512);
+    processor->prepareToPlay (-1.0, 512);
+    EXPECT_EQ (96, processor->getLatencySamples());
+    EXPECT_EQ (48000.0, processor->sampleRate);
+}
+
+TEST_F (BlockSchedulerTest, ABlockThatCannotHaveItsLocksRendersNothingAndKeepsItsReleases)
+{
+    processor->prepareToPlay (48000.0, 256);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 61), 10);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
+
+    std::atomic<bool> locked { false }, release { false };
+    std::thread holder ([&]
+    {
+        const juce::ScopedWriteLock hold (processor->programLock);
+        locked = true;
+
+        while (! release)
+            std::this_thread::yield();
+    });
+
+    while (! locked)
+        std::this_thread::yield();
+
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    processor->processBlock (block, midi);
+    release = true;
+    holder.join();
+
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (0.0f, block.getMagnitude (0, 256));
+    EXPECT_EQ (2, processor->numCarriedEvents);
+
+    juce::MidiBuffer empty;
+    processor->processBlock (block, empty);
+    EXPECT_EQ (0, processor->numCarriedEvents);
+}
+
+TEST_F (BlockSchedulerTest, TwoInstancesStayIndependent)
+{
+    auto other = std::make_unique<ZphsynthAAudioProcessor>();
+    const int gain = processor->findParameterIndex ("Master Gain");
+
+    processor->setParameter (gain, 0.9f);
+    processor->prepareToPlay (96000.0, 256);
+
+    EXPECT_FLOAT_EQ (0.9f, processor->getParameter (gain));
+    EXPECT_FLOAT_EQ (0.5f, other->getParameter (gain));
+    EXPECT_EQ (192, processor->getLatencySamples());
+    EXPECT_EQ (400, other->getLatencySamples());
+}
