@@ -1,0 +1,155 @@
+#include "synth/voice/HalfbandDecimator.h"
+#include "synth/voice/SvFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    /** The output level, in dB, of a unit sine at frequency f (a fraction of the host
+        rate) fed at twice the host rate through one decimator, measured by correlating
+        the output with the frequency it appears at (1 - f above the host Nyquist). */
+    double decimatorGainDb (double f)
+    {
+        HalfbandDecimator decimator;
+        constexpr int settle = 4000, measure = 40000;
+        const double heard = f <= 0.5 ? f : 1.0 - f;
+        double sine = 0.0, cosine = 0.0;
+
+        for (int n = 0; n < settle + measure; ++n)
+        {
+            decimator.pushEarlier ((float) std::sin (pi * f * (2 * n)));
+            const auto y = (double) decimator.pushLater ((float) std::sin (pi * f * (2 * n + 1)));
+
+            if (n >= settle)
+            {
+                sine += y * std::sin (2.0 * pi * heard * n);
+                cosine += y * std::cos (2.0 * pi * heard * n);
+            }
+        }
+
+        return 20.0 * std::log10 (2.0 * std::hypot (sine, cosine) / measure);
+    }
+
+    FilterConstants constantsAt44k()
+    {
+        FilterConstants constants;
+        constants.cutoffStep = 0.995f;
+        constants.cutoffStepInverse = 1.0f / 0.995f;
+        constants.limiterSmoothing = 0.99f;
+        return constants;
+    }
+}
+
+TEST (HalfbandDecimator, IsFlatBelowAndRejectsAboveTheHostNyquist)
+{
+    // The passband ripple reaches 0.0107 dB at its edge.
+    for (double f : { 0.01, 0.1, 0.25, 0.4, 0.45, 0.491 })
+        EXPECT_GT (decimatorGainDb (f), -0.011) << f;
+
+    for (double f : { 0.52, 0.6, 0.75, 0.9, 0.99 })
+        EXPECT_LT (decimatorGainDb (f), -80.0) << f;
+}
+
+TEST (HalfbandDecimator, FourLanesComputeWhatOneLaneComputes)
+{
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    std::array<HalfbandDecimator, 4> single;
+    HalfbandDecimator4 together;
+
+    for (int n = 0; n < 5000; ++n)
+    {
+        float earlier[4], later[4];
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            earlier[lane] = sample (random);
+            later[lane] = sample (random);
+            single[(size_t) lane].pushEarlier (earlier[lane]);
+        }
+
+        together.pushEarlier (Float4::lanes (earlier[0], earlier[1], earlier[2], earlier[3]));
+        const auto out = together.pushLater (Float4::lanes (later[0], later[1], later[2], later[3]));
+
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ (single[(size_t) lane].pushLater (later[lane]), out[lane]) << n << " " << lane;
+    }
+}
+
+TEST (SvFilter, FourLanesComputeWhatOneLaneComputes)
+{
+    const auto constants = constantsAt44k();
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> sample (-1.5f, 1.5f);
+
+    for (auto type : { SvFilter::Type::lowpass, SvFilter::Type::highpass })
+    {
+        SvFilter vectorFilter (type, constants), laneFilter (type, constants);
+        const int tracked = 0b0011;   // lanes 0 and 1, as oscillator mode 0 uses
+
+        for (int n = 0; n < 4000; ++n)
+        {
+            const auto cutoff = 0.01f + 0.2f * (float) ((n / 500) % 4);
+            const auto resonance = 0.1f * (float) ((n / 700) % 5);
+            vectorFilter.setCutoff (cutoff, resonance);
+            laneFilter.setCutoff (cutoff, resonance);
+
+            const float in[4] = { sample (random), sample (random), 0.0f, 0.0f };
+            const auto out = vectorFilter.process (Float4::lanes (in[0], in[1], in[2], in[3]), tracked);
+
+            for (int lane = 0; lane < 2; ++lane)
+                ASSERT_EQ (laneFilter.processLane (lane, in[lane]), out[lane]) << n << " " << lane;
+        }
+    }
+}
+
+TEST (SvFilter, CutoffMovesByTheStepFactorAfterTheFirstOne)
+{
+    const auto constants = constantsAt44k();
+    SvFilter filter (SvFilter::Type::lowpass, constants);
+
+    filter.setCutoff (0.01f, 2.0f);
+    EXPECT_EQ (0.01f, filter.getLastCutoff());
+
+    float expected = 0.01f;
+
+    for (int step = 0; step < 5; ++step)
+    {
+        filter.setCutoff (0.1f, 2.0f);
+        expected = expected * constants.cutoffStepInverse;
+        EXPECT_FLOAT_EQ (expected, filter.getLastCutoff());
+    }
+
+    filter.reset();
+    filter.setCutoff (0.1f, 2.0f);
+    EXPECT_EQ (0.1f, filter.getLastCutoff());
+}
+
+TEST (SvFilter, LimiterAddsDampingOnlyToLoudLanes)
+{
+    const auto constants = constantsAt44k();
+    const float resonance = 0.0f;
+
+    struct Case { float amplitude; float expectedTarget; };
+
+    for (const auto& c : { Case { 0.1f, 1.0f }, Case { 2.0f, 0.97f } })
+    {
+        SvFilter filter (SvFilter::Type::lowpass, constants);
+        filter.setCutoff (0.05f, resonance);
+
+        for (int n = 0; n < 20000; ++n)
+            filter.processLane (0, c.amplitude * (float) std::sin (2.0 * pi * 0.002 * n));
+
+        EXPECT_NEAR (c.expectedTarget, filter.getLimiter (0, 0).getTargetGain(), 1e-3) << c.amplitude;
+
+        // The damping follows 2 - (2 - r) * smoothed gain.
+        const auto smoothed = filter.getLimiter (0, 0).getSmoothedGain();
+        EXPECT_FLOAT_EQ (2.0f - (2.0f - resonance) * smoothed, filter.getDamping (0, 0));
+    }
+}
