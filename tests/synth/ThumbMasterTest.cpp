@@ -1,0 +1,389 @@
+#include "EngineTestRig.h"
+
+#include "platform/DenormalGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <random>
+#include <set>
+
+#if defined (__GLIBC__)
+ #include <pthread.h>
+#endif
+
+namespace
+{
+    using engine_test::EngineRig;
+    using engine_test::FakeVoice;
+
+    /** Renders nothing of the engine's: logs every group call with its thread and fills
+        the group's buffer with firstVoice + 1, so the output shows which groups mixed. */
+    class RecordingRenderer : public GroupRenderer
+    {
+    public:
+        enum Kind { tickAndRender, leaders, others, all };
+
+        struct Call
+        {
+            Kind kind;
+            int firstVoice;
+            std::thread::id thread;
+            bool flushesDenormals;
+        };
+
+        void tickAndRenderGroup (float* buffer, int firstVoice, int frames) override
+        {
+            log (tickAndRender, firstVoice);
+            fill (buffer, firstVoice, frames);
+        }
+
+        void tickUnisonLeaders (int firstVoice, int) override
+        {
+            log (leaders, firstVoice);
+        }
+
+        void renderGroup (float* buffer, int firstVoice, int frames) override
+        {
+            log (others, firstVoice);
+            fill (buffer, firstVoice, frames);
+        }
+
+        void renderAll (float* out, int frames) override
+        {
+            log (all, 0);
+            fill (out, 0, frames);
+        }
+
+        std::vector<Call> takeCalls()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return std::exchange (calls, {});
+        }
+
+    private:
+        void log (Kind kind, int firstVoice)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            calls.push_back ({ kind, firstVoice, std::this_thread::get_id(), platform::DenormalGuard::isActive() });
+        }
+
+        static void fill (float* buffer, int firstVoice, int frames)
+        {
+            std::fill_n (buffer, 2 * frames, static_cast<float> (firstVoice + 1));
+        }
+
+        std::mutex mutex;
+        std::vector<Call> calls;
+    };
+
+    std::vector<RecordingRenderer::Call> callsFor (const std::vector<RecordingRenderer::Call>& calls, int firstVoice)
+    {
+        std::vector<RecordingRenderer::Call> result;
+        std::copy_if (calls.begin(), calls.end(), std::back_inserter (result),
+                      [firstVoice] (const auto& c) { return c.firstVoice == firstVoice; });
+        return result;
+    }
+
+    //==============================================================================
+    TEST (ThumbMasterTest, GroupsFollowTheProcessorCount)
+    {
+        const struct { int processors, groups, voicesPerGroup, workers; } cases[] =
+        {
+            { 0, 1, 16, 0 }, { 1, 1, 16, 0 }, { 2, 2, 8, 1 }, { 3, 2, 8, 1 }, { 4, 4, 4, 3 },
+            { 5, 4, 4, 3 }, { 7, 4, 4, 3 }, { 8, 8, 2, 7 }, { 12, 8, 2, 7 }, { 16, 8, 2, 7 }, { 64, 8, 2, 7 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.processors);
+            EXPECT_EQ (ThumbMaster::groupCountFor (c.processors), c.groups);
+
+            EngineRig rig (c.processors);
+            EXPECT_EQ (rig.thumb.getGroupCount(), c.groups);
+            EXPECT_EQ (rig.thumb.getVoicesPerGroup(), c.voicesPerGroup);
+            EXPECT_EQ (rig.thumb.getWorkerCount(), c.workers);
+        }
+    }
+
+    class ThumbMasterProtocolTest : public ::testing::Test
+    {
+    protected:
+        // Groups 0, 2, 5 and 7 of 8 have active voices.
+        void activate (std::initializer_list<int> groups)
+        {
+            for (const auto g : groups)
+                rig.thumb.activeMasks[(size_t) g] = 1;
+        }
+
+        float expectedSum (std::initializer_list<int> groups) const
+        {
+            float sum = 0.0f;
+
+            for (const auto g : groups)
+                sum += static_cast<float> (g * rig.thumb.getVoicesPerGroup() + 1);
+
+            return sum;
+        }
+
+        RecordingRenderer renderer;
+        EngineRig rig { 8, &renderer };
+        const std::thread::id audioThread = std::this_thread::get_id();
+    };
+
+    TEST_F (ThumbMasterProtocolTest, OnePhaseRunsEachActiveGroupOnceOnItsOwnThreadAndSumsThem)
+    {
+        const auto active = { 0, 2, 5, 7 };
+        activate (active);
+
+        const auto out = rig.render (200);
+        const auto calls = renderer.takeCalls();
+
+        for (const auto sample : out)
+            ASSERT_EQ (sample, expectedSum (active));
+
+        ASSERT_EQ (calls.size(), 4u);
+        std::set<std::thread::id> workerThreads;
+
+        for (const auto g : active)
+        {
+            const auto groupCalls = callsFor (calls, g * 2);
+            ASSERT_EQ (groupCalls.size(), 1u) << g;
+            EXPECT_EQ (groupCalls[0].kind, RecordingRenderer::tickAndRender);
+
+            if (g == 0)
+            {
+                EXPECT_EQ (groupCalls[0].thread, audioThread);
+            }
+            else
+            {
+                EXPECT_NE (groupCalls[0].thread, audioThread);
+                EXPECT_TRUE (groupCalls[0].flushesDenormals);
+                workerThreads.insert (groupCalls[0].thread);
+            }
+        }
+
+        EXPECT_EQ (workerThreads.size(), 3u);
+    }
+
+    TEST_F (ThumbMasterProtocolTest, TwoPhaseRunsWakeEachActiveWorkerTwiceLeadersFirst)
+    {
+        rig.shareUnisonSteps();
+        const auto active = { 0, 1, 6 };
+        activate (active);
+
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto out = rig.render (64);
+            const auto calls = renderer.takeCalls();
+            ASSERT_EQ (calls.size(), 6u);
+            EXPECT_EQ (out[0], expectedSum (active));
+
+            // Every leader pass ends before any second pass starts.
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ (calls[i].kind, RecordingRenderer::leaders);
+
+            for (const auto g : active)
+            {
+                const auto groupCalls = callsFor (calls, g * 2);
+                ASSERT_EQ (groupCalls.size(), 2u);
+                EXPECT_EQ (groupCalls[0].kind, RecordingRenderer::leaders);
+                EXPECT_EQ (groupCalls[1].kind, RecordingRenderer::others);
+                EXPECT_EQ (groupCalls[0].thread, groupCalls[1].thread);
+                EXPECT_EQ (groupCalls[0].thread == audioThread, g == 0);
+            }
+        }
+    }
+
+    TEST_F (ThumbMasterProtocolTest, IdleGroupsAreNeitherWokenNorMixed)
+    {
+        activate ({ 0 });
+        const auto out = rig.render (32, 9.0f);
+        const auto calls = renderer.takeCalls();
+        ASSERT_EQ (calls.size(), 1u);
+        EXPECT_EQ (calls[0].thread, audioThread);
+        EXPECT_EQ (out[0], 1.0f);   // the first group to finish overwrites the output
+
+        rig.thumb.activeMasks.fill (0);
+        for (const auto sample : rig.render (32, 9.0f))
+            ASSERT_EQ (sample, 9.0f);
+
+        EXPECT_TRUE (renderer.takeCalls().empty());
+    }
+
+    TEST (ThumbMasterLifecycleTest, DestroyingWakesSleepingWorkersWithoutRunningAJob)
+    {
+        RecordingRenderer renderer;
+
+        for (int i = 0; i < 100; ++i)
+        {
+            EngineRig rig (8, &renderer);
+
+            if (i % 2 == 0)
+            {
+                rig.thumb.activeMasks.fill (1);
+                rig.render (16);
+                ASSERT_EQ (renderer.takeCalls().size(), 8u);
+            }
+        }
+
+        EXPECT_TRUE (renderer.takeCalls().empty());
+    }
+
+    TEST (ThumbMasterLifecycleTest, OneGroupRendersEverythingOnTheCallersThread)
+    {
+        RecordingRenderer renderer;
+        EngineRig rig (1, &renderer);
+        rig.thumb.activeMasks[0] = 1;
+
+        const auto out = rig.render (8);
+        const auto calls = renderer.takeCalls();
+        ASSERT_EQ (calls.size(), 1u);
+        EXPECT_EQ (calls[0].kind, RecordingRenderer::all);
+        EXPECT_EQ (calls[0].thread, std::this_thread::get_id());
+        EXPECT_EQ (out[0], 1.0f);
+    }
+
+   #if defined (__GLIBC__) && ! defined (__SANITIZE_THREAD__)
+    // Threads that cannot be created (here: every new thread asks for a stack no system
+    // can give) leave the engine rendering on the caller's thread instead of throwing.
+    TEST (ThumbMasterLifecycleTest, WorkersThatCannotStartLeaveOneGroup)
+    {
+        pthread_attr_t original;
+        ASSERT_EQ (pthread_getattr_default_np (&original), 0);
+
+        pthread_attr_t huge;
+        pthread_attr_init (&huge);
+        pthread_attr_setstacksize (&huge, static_cast<size_t> (1) << 46);
+        ASSERT_EQ (pthread_setattr_default_np (&huge), 0);
+
+        RecordingRenderer renderer;
+        auto rig = std::make_unique<EngineRig> (8, &renderer);
+
+        pthread_setattr_default_np (&original);
+        pthread_attr_destroy (&huge);
+        pthread_attr_destroy (&original);
+
+        EXPECT_EQ (rig->thumb.getGroupCount(), 1);
+        EXPECT_EQ (rig->thumb.getVoicesPerGroup(), numVoices);
+        EXPECT_EQ (rig->thumb.getWorkerCount(), 0);
+
+        rig->thumb.activeMasks[0] = 1;
+        rig->render (8);
+        const auto calls = renderer.takeCalls();
+        ASSERT_EQ (calls.size(), 1u);
+        EXPECT_EQ (calls[0].kind, RecordingRenderer::all);
+    }
+   #endif
+
+    TEST (ThumbMasterLifecycleTest, DenormalGuardFlushesAndRestores)
+    {
+        const auto before = platform::DenormalGuard::isActive();
+        {
+            const platform::DenormalGuard guard;
+            EXPECT_TRUE (platform::DenormalGuard::isActive());
+
+            volatile float tiny = 1e-30f;
+            volatile float scale = 1e-10f;
+            EXPECT_EQ (tiny * scale, 0.0f);
+        }
+        EXPECT_EQ (platform::DenormalGuard::isActive(), before);
+    }
+
+    //==============================================================================
+    /** A long script of notes over fake voices: unison groups of two, leaders that start
+        their fade during the first pass, stolen voices, voices that finish. Returns every
+        sample of every run. Every rule that decides which voice ends when is applied on
+        the audio thread, so the audio does not depend on the number of groups. */
+    std::vector<float> playScript (int processors, int runs)
+    {
+        EngineRig rig (processors);
+        rig.shareUnisonSteps();
+        auto& engine = rig.engine();
+        std::mt19937 random (1234);
+        std::array<bool, numUnisonGroups> idTaken {};
+        std::vector<float> audio;
+        audio.reserve ((size_t) runs * 2 * 64);
+
+        const auto freeVoice = [&rig] (int from)
+        {
+            for (int v = from; v < numVoices; ++v)
+                if (! rig.voice (v).active && ! rig.maskBit (v))
+                    return v;
+
+            return -1;
+        };
+
+        for (int run = 0; run < runs; ++run)
+        {
+            // Between runs, as the SynthEngine does: give back the ids that were freed...
+            for (const auto id : rig.book.freedIds)
+                idTaken[(size_t) id] = false;
+
+            rig.book.freedIds.clear();
+
+            // ... start a unison pair now and then ...
+            const auto leaderVoice = freeVoice ((int) (random() % numVoices));
+            const auto followerVoice = leaderVoice >= 0 ? freeVoice (0) : -1;
+            const auto id = std::find (idTaken.begin(), idTaken.end(), false) - idTaken.begin();
+
+            if (random() % 3 == 0 && followerVoice >= 0 && followerVoice != leaderVoice && id < numUnisonGroups)
+            {
+                idTaken[(size_t) id] = true;
+                rig.book.finished[(size_t) id] = 0;
+
+                for (const auto& [v, role] : { std::pair { leaderVoice, (int) UnisonRole::leader },
+                                              std::pair { followerVoice, (int) UnisonRole::follower } })
+                {
+                    auto& voice = rig.start (v, role, (int) id);
+                    voice.level = static_cast<float> (1 + v);
+                    voice.rendersUntilStop = 1 + (int) (random() % 8);
+                    voice.activeLfoList = { 0, -1, -1, -1 };
+                    voice.fadeOnNextTick = role == UnisonRole::leader && random() % 4 == 0;
+                }
+            }
+
+            // ... and steal a voice now and then.
+            if (random() % 5 == 0)
+            {
+                const auto victim = (int) (random() % numVoices);
+                const auto perGroup = rig.thumb.getVoicesPerGroup();
+
+                if (rig.voice (victim).active && ! rig.voice (victim).fading)
+                    engine.fadeOutVoices (victim - victim % perGroup, 1 << (victim % perGroup), victim - victim % perGroup + perGroup);
+            }
+
+            engine.prepareUnisonSteps();
+            const auto out = rig.render (64);
+            engine.applyRecordedSteps();
+            audio.insert (audio.end(), out.begin(), out.end());
+
+            for (int v = 0; v < numVoices; ++v)
+            {
+                rig.voice (v).ticks.clear();
+                EXPECT_EQ (rig.voice (v).active, rig.maskBit (v)) << "voice " << v << " run " << run;
+            }
+        }
+
+        EXPECT_EQ (rig.book.callsOffAudioThread, 0);
+        return audio;
+    }
+
+    // Run under ThreadSanitizer in CI: any unsynchronised access between the groups
+    // fails this test.
+    TEST (ThumbMasterStressTest, EightGroupsWithUnisonAndTwoPhasesAgreeWithOneGroup)
+    {
+        constexpr int runs = 1500;
+        const auto reference = playScript (1, runs);
+
+        for (const auto processors : { 2, 4, 8 })
+        {
+            SCOPED_TRACE (processors);
+            const auto audio = playScript (processors, runs);
+            ASSERT_EQ (audio.size(), reference.size());
+
+            for (size_t i = 0; i < audio.size(); ++i)
+                ASSERT_NEAR (audio[i], reference[i], 1e-6f * std::max (1.0f, std::abs (reference[i]))) << i;
+        }
+    }
+}
