@@ -146,6 +146,7 @@ extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audi
     {
         wrapperDispatcher = effect->dispatcher;
         effect->dispatcher = dispatch;
+        effect->version = vendorVersion;
     }
 
     return effect;
