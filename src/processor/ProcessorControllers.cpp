@@ -4,12 +4,23 @@
 namespace
 {
     constexpr int routeMapOffsets[] = { routesPerSource, 2 * routesPerSource, 3 * routesPerSource, 4 * routesPerSource };
+
+    /** A controller drives values through applySettingValue, which would set a route's
+        selector without wiring the route: selectors never follow a controller. */
+    bool canFollowController (const ParameterModel& model, int parameterId)
+    {
+        return parameterId >= 0 && parameterId < numParameters
+            && model.parameterTable[(size_t) parameterId]->kind != ParamKind::assignment;
+    }
 }
 
 void ZphsynthAAudioProcessor::assignParameterToController (int controller, int parameterId)
 {
     const juce::ScopedWriteLock scope (controlLock);
     lockOwner = 22;
+
+    if (! canFollowController (*this, parameterId))
+        return;
 
     // A parameter follows one controller at most; a number outside 0..127 unmaps it.
     for (int row = 0; row < numControllers; ++row)
@@ -91,7 +102,7 @@ void ZphsynthAAudioProcessor::handleMidiController (int controller, int value)
     {
         for (int id = 0; id < numParameters; ++id)
         {
-            if (! learnArmed[(size_t) id])
+            if (! learnArmed[(size_t) id] || ! canFollowController (*this, id))
                 continue;
 
             assignParameterToController (controller, id);
@@ -108,7 +119,7 @@ void ZphsynthAAudioProcessor::handleMidiController (int controller, int value)
         return;
 
     for (int id = 0; id < numParameters; ++id)
-        if (row[(size_t) id])
+        if (row[(size_t) id] && canFollowController (*this, id))
             if (auto notice = applySettingValue (id, (float) value / 127.0f))
                 queueNotice (std::move (notice));
 }

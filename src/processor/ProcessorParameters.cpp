@@ -140,7 +140,14 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
 
     if (outsideSwitch && ! isTargetAllowed (assignmentId, newTarget))
     {
-        setAndReportToHost (assignmentId, getParameter (assignmentId));
+        // A program can store a route outside its drawer list, so the stored value may be
+        // the refused one; the route that stands is the answer then, or this never ends.
+        auto standing = getParameter (assignmentId);
+
+        if (targetIndexFromValue (standing) == newTarget)
+            standing = (float) selector.getValue();
+
+        setAndReportToHost (assignmentId, standing);
         return;
     }
 
@@ -172,6 +179,10 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
 
     if (outsideSwitch)
         currentStoredProgram().programValues[(size_t) assignmentId] = newValue;
+
+    // Only now is the route empty, so that controllers on its own maps are dropped too.
+    if (outsideSwitch && oldTarget >= 0 && newTarget < 0)
+        unmapControllersOfEmptyRoutes();
 
     queueNotice (assignmentId, newValue, ChangeNotice::valueChange);
 
@@ -223,9 +234,6 @@ void ZphsynthAAudioProcessor::releaseOldTarget (int assignmentId, int oldTarget)
                 removeDrawerElementAt ((size_t) (found - currentDrawerIds->begin()));
         }
     }
-
-    if (outsideSwitch)
-        unmapControllersOfEmptyRoutes();
 }
 
 void ZphsynthAAudioProcessor::separateSiblingsFrom (int assignmentId, int target)

@@ -14,6 +14,28 @@ namespace
     {
         return parameter.name.find ("Freerun") != std::string::npos;
     }
+
+    /** Sets a program's stored controller pairs into the cleared live map. A file can pair
+        one parameter with several controllers: its first pair stands, the one the
+        controller pages show for a stored program. */
+    void loadStoredControllerMap (ZphsynthAAudioProcessor& processor, const StoredProgram& stored)
+    {
+        std::bitset<numParameters> mapped;
+        const auto numPairs = std::min (stored.programControllerNumbers.size(), stored.programControllerParams.size());
+
+        for (size_t i = 0; i < numPairs; ++i)
+        {
+            const auto controller = stored.programControllerNumbers[i];
+            const auto parameterId = stored.programControllerParams[i];
+
+            if (controller < 0 || controller >= ZphsynthAAudioProcessor::numControllers
+                 || parameterId < 0 || parameterId >= numParameters || mapped[(size_t) parameterId])
+                continue;
+
+            mapped[(size_t) parameterId] = true;
+            processor.assignParameterToController (controller, parameterId);
+        }
+    }
 }
 
 void ZphsynthAAudioProcessor::setCurrentProgram (int index)
@@ -60,8 +82,7 @@ void ZphsynthAAudioProcessor::setCurrentProgram (int index)
     currentProgram = newProgram;
 
     if (! revertActive)
-        for (size_t i = 0; i < next.programControllerNumbers.size(); ++i)
-            controllerTable[(size_t) next.programControllerNumbers[i]][(size_t) next.programControllerParams[i]] = true;
+        loadStoredControllerMap (*this, next);
 
     applyStoredProgram (next);
     queueSwitchNotices (next, previous, newScroll, oldScroll);
