@@ -1,0 +1,292 @@
+#include "synth/oscillator/Oscillator.h"
+
+#include "synth/oscillator/WaveShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float stepAmplitudeScale = 0.5f;     // (a - b) / 2
+    constexpr float slopeAmplitudeScale = 0.125f;  // (a - b) / 8
+
+    /** A corner of an output before it is given its window. */
+    struct Corner
+    {
+        float position;
+        float amplitude;
+    };
+
+    /** The corners of one list, at most one per position. */
+    struct CornerList
+    {
+        static constexpr int capacity = CorrectionSet::listLength;
+
+        void add (float position, float amplitude)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (corners[(size_t) i].position == position)
+                {
+                    corners[(size_t) i].amplitude += amplitude;
+                    return;
+                }
+            }
+
+            corners[(size_t) count++] = { position, amplitude };
+        }
+
+        /** Writes the corners into the first records of a list, each with a window from
+            the midpoint with the previous corner to the midpoint with the next, taken
+            around the cycle; a lone corner reaches a quarter cycle to each side. */
+        void writeInto (CorrectionSet::List& list)
+        {
+            std::sort (corners.begin(), corners.begin() + count,
+                       [] (const Corner& a, const Corner& b) { return a.position < b.position; });
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto& corner = corners[(size_t) i];
+                auto& record = list[(size_t) i];
+                record.position = corner.position;
+                record.amplitude = corner.amplitude;
+                record.active = true;
+
+                if (count == 1)
+                {
+                    record.windowStart = corner.position - Oscillator::residualReach;
+                    record.windowEnd = corner.position + Oscillator::residualReach;
+                    continue;
+                }
+
+                const auto previous = i > 0 ? corners[(size_t) (i - 1)].position : corners[(size_t) (count - 1)].position - 1.0f;
+                const auto next = i + 1 < count ? corners[(size_t) (i + 1)].position : corners[0].position + 1.0f;
+                record.windowStart = 0.5f * (previous + corner.position);
+                record.windowEnd = 0.5f * (corner.position + next);
+            }
+        }
+
+        std::array<Corner, capacity> corners {};
+        int count = 0;
+    };
+
+    /** The wave's own corners: steps and slope changes at 0 and at s. */
+    struct WaveCorners
+    {
+        CornerList steps, ramps;
+    };
+
+    WaveCorners cornersOf (int shape, float s, float rise, float fall, float polarityFactor)
+    {
+        WaveCorners c;
+        const auto p = polarityFactor;
+
+        if (shape == WaveShape::triSaw)
+        {
+            if (s == 0.0f || s == 1.0f)
+            {
+                c.steps.add (0.0f, s == 0.0f ? -p : p);
+            }
+            else
+            {
+                const auto a = (rise + fall) * 0.25f;
+                c.ramps.add (0.0f, -a * p);
+                c.ramps.add (s, a * p);
+            }
+        }
+        else if (shape == WaveShape::pulse)
+        {
+            if (s > 0.0f && s < 1.0f)
+            {
+                c.steps.add (0.0f, -p);
+                c.steps.add (s, p);
+            }
+        }
+        else if (s < 1.0f)
+        {
+            c.steps.add (0.0f, -p);
+
+            if (s > 0.0f)
+            {
+                c.ramps.add (0.0f, -fall * 0.25f * p);
+                c.ramps.add (s, fall * 0.25f * p);
+            }
+        }
+
+        return c;
+    }
+
+    float amplitudeAt (const CornerList& list, float position)
+    {
+        for (int i = 0; i < list.count; ++i)
+            if (list.corners[(size_t) i].position == position)
+                return list.corners[(size_t) i].amplitude;
+
+        return 0.0f;
+    }
+
+    /** Moves a record by a cycle when its window reaches over the cycle's end toward the
+        phase, then tells whether its window holds the phase. */
+    bool reaches (float x, CorrectionRecord& record)
+    {
+        if (x < record.windowStart && record.windowEnd > 1.0f && x <= record.windowEnd - 1.0f)
+            record.shift (-1.0f);
+        else if (record.windowStart < 0.0f && x > record.windowEnd && x >= record.windowStart + 1.0f)
+            record.shift (1.0f);
+
+        if (record.windowStart >= 0.0f)
+            return x >= record.windowStart && (record.windowEnd > 1.0f || x <= record.windowEnd);
+
+        return x <= record.windowEnd;
+    }
+
+    template <typename Apply>
+    void applyFirstThatActs (CorrectionSet::List& list, Apply apply)
+    {
+        for (auto& record : list)
+            if (record.active && apply (record))
+                return;
+    }
+}
+
+//==============================================================================
+bool Oscillator::applyStepRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
+{
+    if (! reaches (phase, record))
+        return false;
+
+    const auto d = std::fabs (phase - record.position);
+
+    if (d >= residualReach)
+        return false;
+
+    // The residual before a step is mirrored after it.
+    const auto a = phase >= record.position ? -record.amplitude : record.amplitude;
+    sum += BandLimitRow::stepResidual (d, band) * a;
+    largestAppliedAmplitude = std::max (largestAppliedAmplitude, a);
+    return true;
+}
+
+bool Oscillator::applyRampRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
+{
+    if (! reaches (phase, record))
+        return false;
+
+    const auto d = std::fabs (phase - record.position);
+
+    if (d >= residualReach)
+        return false;
+
+    sum += BandLimitRow::rampResidual (d, band) * record.amplitude;
+    largestAppliedAmplitude = std::max (largestAppliedAmplitude, record.amplitude);
+    return true;
+}
+
+void Oscillator::applyStepList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
+{
+    applyFirstThatActs (set.steps, [&] (CorrectionRecord& r) { return applyStepRecord (phase, r, sum, band); });
+}
+
+void Oscillator::applyRampList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
+{
+    applyFirstThatActs (set.ramps, [&] (CorrectionRecord& r) { return applyRampRecord (phase, r, sum, band); });
+}
+
+void Oscillator::applyCorrections (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
+{
+    applyStepList (phase, band, sum, set);
+    applyRampList (phase, band, sum, set);
+}
+
+float Oscillator::eventCorrection (float phase, const CorrectionRecord& step, const CorrectionRecord& ramp, const BandLimitRow& band)
+{
+    // Moved copies: a record moved a cycle and back may not land on its own position again.
+    float sum = 0.0f;
+
+    if (auto moved = step; moved.active)
+        applyStepRecord (phase, moved, sum, band);
+
+    if (auto moved = ramp; moved.active)
+        applyRampRecord (phase, moved, sum, band);
+
+    return sum;
+}
+
+//==============================================================================
+void Oscillator::writeStandingSet()
+{
+    standingSet.clear();
+    writeWaveCorners (standingSet);
+}
+
+void Oscillator::writeCornerRecords()
+{
+    writeWaveCorners (resetSet);
+}
+
+void Oscillator::writeWaveCorners (CorrectionSet& set) const
+{
+    auto corners = cornersOf (shape, symmetry, riseFactor, fallFactor, polarityFactor);
+    corners.steps.writeInto (set.steps);
+    corners.ramps.writeInto (set.ramps);
+}
+
+float Oscillator::writeRestartRecords (float phase, CorrectionRecord& step, CorrectionRecord& ramp, bool levelOnly) const
+{
+    step = { phase, 0.0f, phase - residualReach, phase, true };
+    ramp.active = false;
+
+    if (levelOnly)
+    {
+        step.amplitude = -heldLevel * stepAmplitudeScale;
+        return step.amplitude;
+    }
+
+    step.amplitude = -naiveValue (phase) * stepAmplitudeScale;
+    const auto slope = slopeAt (phase, symmetry, riseFactor, fallFactor);
+
+    if (slope != 0.0f)
+        ramp = { phase, -slope * slopeAmplitudeScale, phase - residualReach, phase, true };
+
+    return step.amplitude;
+}
+
+void Oscillator::writeWindowSet (CorrectionSet& set, float start, float end) const
+{
+    set.clear();
+
+    if (start == end || end - start == 1.0f)
+        return;
+
+    const auto wave = cornersOf (shape, symmetry, riseFactor, fallFactor, polarityFactor);
+    const auto slope = [this] (float x) { return slopeAt (x, symmetry, riseFactor, fallFactor); };
+
+    // Leaving the window at the cycle's end is a corner at the cycle's start.
+    const auto exit = end == 1.0f ? 0.0f : end;
+    const auto hidden = [start, end] (float c) { return (c > start && c <= end) || (c == 0.0f && end == 1.0f); };
+
+    WaveCorners output;
+
+    for (int i = 0; i < wave.steps.count; ++i)
+        if (const auto& c = wave.steps.corners[(size_t) i]; ! hidden (c.position) && c.position != start)
+            output.steps.add (c.position, c.amplitude);
+
+    for (int i = 0; i < wave.ramps.count; ++i)
+        if (const auto& c = wave.ramps.corners[(size_t) i]; ! hidden (c.position) && c.position != start)
+            output.ramps.add (c.position, c.amplitude);
+
+    // Entering the window: from the wave, with any corner of its own there, to the level.
+    output.steps.add (start, (naiveValue (start) - heldLevel) * stepAmplitudeScale + amplitudeAt (wave.steps, start));
+
+    if (const auto r = slope (start) * slopeAmplitudeScale + amplitudeAt (wave.ramps, start); r != 0.0f)
+        output.ramps.add (start, r);
+
+    // Leaving it: from the level to the wave.
+    output.steps.add (exit, (heldLevel - naiveValue (exit)) * stepAmplitudeScale);
+
+    if (const auto r = -slope (exit) * slopeAmplitudeScale; r != 0.0f)
+        output.ramps.add (exit, r);
+
+    output.steps.writeInto (set.steps);
+    output.ramps.writeInto (set.ramps);
+}
