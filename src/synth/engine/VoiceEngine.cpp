@@ -97,6 +97,9 @@ VoiceEngine::VoiceEngine (ThumbMaster& ownerToUse, VoiceFactory createVoice)
     for (int i = 0; i < ModSource::numLfos; ++i)
         lfos[(size_t) i] = std::make_unique<EngineLfo> (*this, ModSource::lfo1 + i, i);
 
+    createFreeLfoStates();
+    createFreeRoutes();
+
     for (int i = 0; i < ModSource::numEnvelopes; ++i)
         envelopes[(size_t) i] = std::make_unique<EnvelopeValues> (*this, ModSource::env1 + i, i);
 
@@ -109,7 +112,10 @@ VoiceEngine::VoiceEngine (ThumbMaster& ownerToUse, VoiceFactory createVoice)
     assert (idCounter == numParameters);
 
     for (int i = 0; i < numVoices; ++i)
+    {
         voices[(size_t) i] = createVoice (*this, i);
+        routedVoices[(size_t) i] = dynamic_cast<RoutedVoice*> (voices[(size_t) i].get());
+    }
 
     for (size_t id = 0; id < values.size(); ++id)
         lastValues[id] = values[id]->defaultValue;
@@ -186,6 +192,8 @@ void VoiceEngine::storeRateInputs (const SampleRateSettings& settings)
     lookahead = std::clamp (settings.lookahead, 0, maxLookahead);
     sampleTime = settings.sampleTime;
     nyquist = sampleRate / 2.0f;
+    modulationTiming.sampleRate = sampleRate;
+    modulationTiming.sampleTime = sampleTime;
 }
 
 void VoiceEngine::fillCutoffTable (const SampleRateSettings& settings)
@@ -230,6 +238,24 @@ void VoiceEngine::setStateFlags (int word) noexcept
     valuesLoading = bit (4);
     bankClosing = bit (5);
     initRunning = bit (6);
+}
+
+void VoiceEngine::setTempo (float bpm, float beatsPerSecondToUse, float position)
+{
+    tempoBpm = bpm;
+    beatsPerSecond = beatsPerSecondToUse;
+    ppqPosition = position;
+
+    // The last usable tempo's beat length stays when a host reports none.
+    if (beatsPerSecond != lastBeatsPerSecond && beatsPerSecond != 0.0f && std::isfinite (beatsPerSecond))
+    {
+        secondsPerBeat = 1.0f / beatsPerSecond;
+        lastBeatsPerSecond = beatsPerSecond;
+    }
+
+    modulationTiming.beatsPerSecond = beatsPerSecond;
+    modulationTiming.secondsPerBeat = secondsPerBeat;
+    modulationTiming.ppqPosition = ppqPosition;
 }
 
 //==============================================================================

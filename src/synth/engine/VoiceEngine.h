@@ -10,11 +10,19 @@
 #include "synth/engine/GlobalValueGroup.h"
 #include "synth/engine/GroupRenderer.h"
 #include "synth/engine/SourceValueSets.h"
+#include "synth/modulation/EngineLfoState.h"
+#include "synth/modulation/ModulationTiming.h"
+#include "synth/modulation/RoutedVoice.h"
+#include "synth/modulation/TModderKinds.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 
 class ThumbMaster;
+
+/** One bit per parameter id. */
+using ParameterSet = std::bitset<numParameters>;
 
 /** The sample-rate dependent inputs of the engine, as the processor computes them. */
 struct SampleRateSettings
@@ -94,6 +102,56 @@ public:
 
     /** Takes the processor's 7-bit word of whole-program operations. */
     void setStateFlags (int word) noexcept;
+
+    /** The block's tempo and song position (-1: none); the beat length keeps the last
+        usable tempo. */
+    void setTempo (float bpm, float beatsPerSecondToUse, float position);
+
+    //==============================================================================
+    // Parameter changes. All run between renders, under the processor's locks.
+
+    /** A value change of any parameter except a route-assignment selector: stores it
+        and updates what depends on it (synced times and rates, curves, detune, the
+        cutoff step limit, free-running LFO routes, the routing). Returns whether held
+        notes must be restarted. */
+    bool setParameterValue (int id, float value, bool restart, bool resetGlide);
+
+    /** A route-assignment selector changed: undoes the route's old assignment, binds it
+        to its new target in every voice and rebuilds the routing. Returns whether held
+        notes must be restarted (only the outermost of nested calls can). A value that
+        is not a selector is a plain value change. */
+    bool setTargetAssignment (int id, float value);
+
+    /** Mutes or unmutes the route of one ModSource slot on a value, engine-wide and in
+        every voice. The chains stay; only which envelopes drive a gain can change. */
+    void setRouteMuted (int id, int slot, bool muted);
+
+    /** Writes a parameter's modulator order: slots in application order, ending at the
+        first entry that is no slot (a repeated slot is left out). */
+    void setSourceList (int id, const int* order, int length);
+
+    /** After a program has been applied: resolves the free-running LFO routes, rebuilds
+        the routing and ends the switch. */
+    void finishProgramSwitch();
+
+    //==============================================================================
+    // Modulation routing.
+
+    /** Turns every value's route slots into its chains (engine value and voice copies)
+        in the order of its source list, and sets every modulated flag. */
+    void rebuildModulationRouting();
+
+    /** Undoes route assignmentId's assignment to oldTargetId, and with it every route
+        that modulated the route's own maps. */
+    void clearTargetAssignment (int assignmentId, int oldTargetId);
+
+    /** Decides which routes of free-running LFOs run once for all voices, because a
+        free-running LFO computes with their targets, and hands the others back to the
+        voices. */
+    void resolveFreeLfoRoutes();
+
+    /** Whether a parameter can be a route's target: a modulatable value or a route map. */
+    bool isRouteTarget (int id) const noexcept;
 
     void tickAndRenderGroup (float* buffer, int firstVoice, int frames) override;
     void tickUnisonLeaders (int firstVoice, int frames) override;
@@ -217,7 +275,78 @@ public:
     std::array<std::unique_ptr<EnvelopeValues>, ModSource::numEnvelopes> envelopes;
     std::array<std::unique_ptr<OscModValues>, ModSource::numOscillators> oscSources;
 
+    /** The sample rate and tempo as the envelopes and LFOs read them. */
+    ModulationTiming modulationTiming;
+
+    /** The oscillators' plain waves for the LFOs' ZPH shapes. */
+    LfoOscillatorWaves lfoOscillatorWaves {};
+
+    /** The run-time state of each LFO while it runs once for all voices: what the
+        engine-wide routes and the voices' free-running LFOs follow. */
+    std::array<std::unique_ptr<EngineLfoState>, ModSource::numLfos> lfoStates;
+
+    /** Per parameter: a route acts on the value. Rebuilt with the routing. */
+    ModulatedSet modulated;
+
+    /** The voices the routing reaches, by index; null for a voice without routes. */
+    std::array<RoutedVoice*, numVoices> routedVoices {};
+
 private:
+    // Construction of the routing's engine-wide parts.
+    void createFreeLfoStates();
+    void createFreeRoutes();
+
+    // Parameter changes.
+    void storeValue (ModValue& v, float value);
+    void remapAndInvalidate (ModValue& v);
+    void refreshSyncedTimes (const ModValue& syncSwitch);
+    void refreshSyncedRate (const ModValue& syncSetting);
+    void restartFreeLfo (int lfoIndex);
+    void updateDetunePositions();
+    void updateCurvedValues (const ModValue& curve);
+    void forgetGlides();
+    void unassignRoute (int assignmentId, int targetId, bool keepLists);
+    void bindVoiceRoutes (int targetId, int assignmentId);
+    void refreshActiveSources();
+    void refreshGainDrive();
+
+    // Routing.
+    int validTarget (int id) const noexcept;
+    int targetOfValue (float v) const noexcept;
+    bool isLfoRoute (int assignmentId) const noexcept;
+    int numRouteMaps (int assignmentId) const noexcept;
+    int owningLfo (int id) const noexcept;
+    int owningEnvelope (int id) const noexcept;
+    bool isFreeLfoValue (int id) const noexcept;
+    bool hasAssignedRoute (const SourceValueSet& set) const noexcept;
+    const SourceValueSet& sourceSet (int slot) const noexcept;
+    int routeOnTarget (int slot, int targetId) const noexcept;
+    ParameterSet findCyclicRoutes() const;
+    void removeFromSourceList (int id, int slot) noexcept;
+    void appendToSourceList (int id, int slot) noexcept;
+    void clearSlot (ModValue& v, int slot, bool keepLists);
+    void dropStepHolds (const ModValue& target, int lfoIndex);
+    void buildChains (ModValue& v, int id, const ParameterSet& cyclic, bool unisonRoutesOff);
+    void setMapFlags (TRouteModder& route) const;
+    void setSourceFlags (RoutedVoice& voice) const;
+    TRouteModder::MapSet voiceMaps (int assignmentId, size_t voiceIndex) const;
+    TRouteModder::MapSet engineMaps (int assignmentId) const;
+    void markFreeClosure (ParameterSet frontier, std::bitset<ModSource::numLfos>& reached);
+    void handBackFreeRoute (ModValue& x, int lfoIndex, TLFOModderFree& route);
+
+    static TLFOModderFree* freeRouteAt (ModValue& v, int slot) noexcept;
+
+    /** The id of a route's Low Map, High Map, Amount or Phase Offset (TRouteModder::Map). */
+    static int routeMapId (int assignmentId, int map) noexcept;
+
+    /** An envelope's Attack, Decay or Release time: an LFO route on it is a step hold. */
+    static bool isStepHoldTime (const ModValue& v) noexcept;
+
+    /** Calls f (ModValue&) for every value of an LFO that holds free routes: its Rate,
+        Swing and Wavetype, then its 48 route maps. */
+    template <typename Function>
+    void forEachFreeRouteValue (EngineLfo& lfo, Function&& f);
+
     void storeRateInputs (const SampleRateSettings& settings);
     void fillCutoffTable (const SampleRateSettings& settings);
     void updateCutoffSteps();
@@ -245,6 +374,10 @@ private:
     int idCounter = 0;
     std::array<std::unique_ptr<ModValue>, numMasterSettings> masterValues;
     std::array<std::unique_ptr<EngineVoice>, numVoices> voices;
+
+    /** Per Assignment id: the route's assignment is being undone, so the cascade of
+        unassignments does not come back to it. */
+    ParameterSet clearingRoutes;
 
     /** Each voice's unison role at the start of the current run: a leader that starts
         fading during the first pass becomes single, and must not be ticked again. */

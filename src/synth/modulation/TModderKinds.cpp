@@ -1,0 +1,128 @@
+#include "synth/modulation/TModderKinds.h"
+
+#include "synth/modulation/EngineLfoState.h"
+#include "synth/modulation/VoiceLfo.h"
+
+#include <cassert>
+#include <memory>
+
+namespace
+{
+    bool holdsStill (int waveIndex) noexcept
+    {
+        return waveIndex == static_cast<int> (LfoWave::square) || waveIndex == static_cast<int> (LfoWave::sampleAndHold);
+    }
+}
+
+void TRouteModder::bind (int routeIndexToUse, const MapSet& mapsToUse)
+{
+    routeIndex = routeIndexToUse;
+    maps = mapsToUse;
+
+    for (auto& m : maps)
+        m.modulated = false;
+}
+
+//==============================================================================
+float TNoteValueModder::apply (float x)
+{
+    const auto s = source;
+    const auto low = readMap (lowMap);
+    const auto high = readMap (highMap);
+    const auto a = readMap (amount);
+
+    if (memo.matches (x, s, low, high, a))
+        return memo.result;
+
+    const auto result = blend (x, mapSource (low, high, s), a);
+    memo.store (x, s, low, high, a, result);
+    return result;
+}
+
+//==============================================================================
+TLFOModder::TLFOModder (const VoiceLfo& lfoToUse, int lfoIndexToUse)
+    : lfo (lfoToUse), lfoIndex (lfoIndexToUse)
+{
+    stepHold.route = this;
+    stepHold.lfo = &lfo;
+    stepHold.phaseOffset = &maps[phaseOffset];
+    stepHold.amount = &maps[amount];
+}
+
+float TLFOModder::apply (float x)
+{
+    const auto s = lfo.valueAt (readMap (phaseOffset));
+    const auto low = readMap (lowMap);
+    const auto high = readMap (highMap);
+    const auto a = readMap (amount);
+
+    if (holdsStill (lfo.getWaveIndex()) && memo.matches (x, s, low, high, a))
+        return memo.result;
+
+    const auto result = blend (x, mapSource (low, high, s), a);
+    memo.store (x, s, low, high, a, result);
+    return result;
+}
+
+//==============================================================================
+TLFOModderFree::TLFOModderFree (const EngineLfoState& lfoToUse, int lfoIndexToUse)
+    : lfo (lfoToUse), lfoIndex (lfoIndexToUse)
+{
+}
+
+float TLFOModderFree::apply (float x)
+{
+    const auto s = lfo.valueAt (readMap (phaseOffset));
+    return blend (x, mapSource (readMap (lowMap), readMap (highMap), s), readMap (amount));
+}
+
+//==============================================================================
+float TADSRModder::apply (float x)
+{
+    const auto low = readMap (lowMap);
+    const auto high = readMap (highMap);
+    const auto a = readMap (amount);
+    const auto s = envelope.hasEnded() ? 0.0f : envelope.getOutput();
+
+    auto mapped = mapSource (low, high, s);
+
+    if (envelope.isClampMode())
+        mapped *= x;
+
+    return blend (x, mapped, a);
+}
+
+//==============================================================================
+float TOscModder::apply (float x)
+{
+    if (! source.hasOutput)
+        return x;
+
+    return blend (x, mapSource (readMap (lowMap), readMap (highMap), source.output), readMap (amount));
+}
+
+//==============================================================================
+TRouteModder* asRoute (TModder* route) noexcept
+{
+    return dynamic_cast<TRouteModder*> (route);
+}
+
+void addVoiceRoutes (ModValue& copy, const VoiceRouteSources& sources)
+{
+    assert (sources.unDet != nullptr && sources.rand != nullptr && sources.key != nullptr && sources.vel != nullptr);
+
+    auto& slots = copy.routeSlots;
+    slots[ModSource::unDet] = std::make_unique<TUnDetModder> (*sources.unDet);
+    slots[ModSource::rand] = std::make_unique<TRandModder> (*sources.rand);
+    slots[ModSource::key] = std::make_unique<TKeyModder> (*sources.key);
+    slots[ModSource::vel] = std::make_unique<TVelModder> (*sources.vel);
+
+    for (int i = 0; i < ModSource::numLfos; ++i)
+        slots[(size_t) (ModSource::lfo1 + i)] = std::make_unique<TLFOModder> (*sources.lfos[(size_t) i], i);
+
+    for (int i = 0; i < ModSource::numEnvelopes; ++i)
+        slots[(size_t) (ModSource::env1 + i)] = std::make_unique<TADSRModder> (*sources.envelopes[(size_t) i]);
+
+    for (int i = 0; i < ModSource::numOscillators; ++i)
+        slots[(size_t) (ModSource::osc1 + i)] = std::make_unique<TOscModder> (*sources.oscillators[(size_t) i]);
+}
