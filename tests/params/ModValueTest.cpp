@@ -31,8 +31,19 @@ namespace
         int getLfoSyncRangeChoice (int lfo) const override     { return lfoRange[(size_t) lfo]; }
         int getPortamentoSyncChoice() const override           { return portamentoSync; }
         int getPortamentoSyncRangeChoice() const override      { return portamentoRange; }
-        float getEnvelopeSyncValue (int envelope) const override { return envelopeSyncValue[(size_t) envelope]; }
-        int getEnvelopeSyncChoice (int envelope) const override  { return envelopeSyncChoice[(size_t) envelope]; }
+        // Like the engine, an index outside the envelopes reads 0: a value that belongs to
+        // no envelope asks with -1.
+        float getEnvelopeSyncValue (int envelope) const override
+        {
+            return isEnvelope (envelope) ? envelopeSyncValue[(size_t) envelope] : 0.0f;
+        }
+
+        int getEnvelopeSyncChoice (int envelope) const override
+        {
+            return isEnvelope (envelope) ? envelopeSyncChoice[(size_t) envelope] : 0;
+        }
+
+        bool isEnvelope (int envelope) const  { return envelope >= 0 && (size_t) envelope < envelopeSyncChoice.size(); }
 
         void setEnvelopeSync (int envelope, float value, int choice)
         {
