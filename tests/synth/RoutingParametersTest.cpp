@@ -119,20 +119,34 @@ namespace
     TEST_F (RoutingParametersTest, SwitchingFreerunOnRestartsTheLfo)
     {
         auto& lfo = *engine.lfos[1];
-        lfo.phase = lfo.carriedPhase = lfo.swungPhase = 3.5f;
-        lfo.steps.fill (-1.0f);
+        auto& state = *engine.lfoStates[1];
 
+        // Synced to song position 7 at 0.5 periods per beat, the LFO stands at 3.5.
+        engine.setParameterValue (lfo[EngineLfo::sync].id, 1.0f, true, false);
+        engine.setParameterValue (lfo[EngineLfo::rate].id, 0.25f, false, false);
+        engine.setTempo (120.0f, 2.0f, 7.0f);
+        state.beginRun();
+        state.updateSwing();
+        state.endRun (1);
+        ASSERT_EQ (state.getPhase(), 3.5f);
+        const auto oldSteps = state.getSteps();
+
+        engine.setParameterValue (lfo[EngineLfo::sync].id, 0.0f, true, false);
         engine.setParameterValue (lfo[EngineLfo::freerun].id, 1.0f, true, false);
 
-        EXPECT_EQ (lfo.phase, 0.0f);
-        EXPECT_EQ (lfo.carriedPhase, 0.0f);
-        EXPECT_EQ (lfo.swungPhase, 0.0f);
+        EXPECT_EQ (state.getPhase(), 0.0f);
+        EXPECT_EQ (state.getSwungPhase(), 0.0f);
+        EXPECT_NE (state.getSteps(), oldSteps);
 
-        for (const auto step : lfo.steps)
+        for (const auto step : state.getSteps())
         {
             EXPECT_GE (step, 0.0f);
             EXPECT_LE (step, 1.0f);
         }
+
+        // The carried phase starts again at 0 as well.
+        state.beginRun();
+        EXPECT_EQ (state.getPhaseBuffer()[0], 0.0f);
     }
 
     TEST_F (RoutingParametersTest, RestartIsAskedOnlyOutsideWholeProgramOperations)

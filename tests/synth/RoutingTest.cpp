@@ -260,7 +260,6 @@ namespace
         EXPECT_TRUE (rig.voice (0).routeAt (rig.osc1 (OscValueGroup::pan), lfo3)->active);
         rig.route (lfo3, 2, rig.map (lfo1, 0, RoutePart::phaseOffset));
         EXPECT_TRUE (sharedAt (rig.map (lfo1, 0, RoutePart::phaseOffset), lfo3)) << "a Phase Offset counts as well";
-        EXPECT_TRUE (engine.lfos[0]->swingModulated);
         EXPECT_TRUE (engine.lfoStates[0]->values.swing.modulated);
 
         // Lfo1 stops driving the Rate: nothing reads Lfo1 engine-wide any more.

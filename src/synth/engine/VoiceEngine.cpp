@@ -450,10 +450,8 @@ void VoiceEngine::forEachFreeLfo (Function&& f)
         if (lfoIndex < 0)
             break;
 
-        auto& lfo = *lfos[(size_t) lfoIndex];
-
-        if (lfo.isFreeRunning())
-            f (lfo);
+        if (lfos[(size_t) lfoIndex]->isFreeRunning())
+            f (*lfoStates[(size_t) lfoIndex]);
     }
 }
 
@@ -478,75 +476,17 @@ void VoiceEngine::forEachLeaderLfo (Function&& f)
     }
 }
 
-bool VoiceEngine::hasSongPosition() const noexcept
-{
-    return ppqPosition != positionBeforeFirstBlock && ppqPosition != noSongPosition;
-}
-
-float VoiceEngine::syncedStartPhase (EngineLfo& lfo) const
-{
-    const auto cycles = static_cast<float> (lfoPhaseCycles);
-    auto start = std::fmod (lfo[EngineLfo::rate].read() * ppqPosition, cycles);
-
-    if (! std::isfinite (start))
-        return lfo.carriedPhase;
-
-    // A position before the song start (a pre-roll) wraps into the phase range.
-    if (start < 0.0f)
-        start += cycles;
-
-    if (start >= cycles)
-        start -= cycles;
-
-    return start;
-}
-
 void VoiceEngine::advanceFreeLfos (int frames)
 {
     if (! freeLfosInUse || frames < 1 || frames > maxRunFrames)
         return;
 
-    const auto positioned = hasSongPosition();
+    forEachFreeLfo ([] (EngineLfoState& lfo) { lfo.beginRun(); });
 
-    forEachFreeLfo ([this, positioned] (EngineLfo& lfo)
-    {
-        lfo.saveSteps();
-
-        if (positioned && lfo.isSynced())
-            lfo.carriedPhase = syncedStartPhase (lfo);
-
-        lfo.phase = lfo.carriedPhase;
-        lfo.previousPhase = lfo.phase;
-        lfo.phaseBuffer[0] = lfo.phase;
-        lfo.newStepCount = 0;
-    });
-
-    const auto cycles = static_cast<float> (lfoPhaseCycles);
-
+    // Sample by sample across the LFOs: a free route of one LFO on another's Rate,
+    // Swing or Wavetype reads the other's swing of the same sample.
     for (int i = 0; i < frames; ++i)
-    {
-        forEachFreeLfo ([this, i, cycles] (EngineLfo& lfo)
-        {
-            lfo.updateSwing();
-
-            auto rate = lfo[EngineLfo::rate].read();
-
-            if (lfo.isSynced())
-                rate *= beatsPerSecond;
-
-            lfo.phase += rate * sampleTime;
-
-            if (lfo.phase >= cycles)
-                lfo.phase -= cycles;
-
-            lfo.phaseBuffer[(size_t) i + 1] = lfo.phase;
-
-            if (EngineLfo::cycleIndex (lfo.phase) != EngineLfo::cycleIndex (lfo.previousPhase))
-                lfo.newSteps[(size_t) lfo.newStepCount++] = static_cast<float> (platform::crtRand()) * randomScale;
-
-            lfo.previousPhase = lfo.phase;
-        });
-    }
+        forEachFreeLfo ([i] (EngineLfoState& lfo) { lfo.advanceSample (i); });
 }
 
 void VoiceEngine::saveFreeLfoState (int frames)
@@ -554,23 +494,7 @@ void VoiceEngine::saveFreeLfoState (int frames)
     if (! freeLfosInUse || frames < 1 || frames > maxRunFrames)
         return;
 
-    forEachFreeLfo ([frames] (EngineLfo& lfo)
-    {
-        lfo.restoreSteps();
-        int next = 0;
-
-        for (int j = 1; j <= frames; ++j)
-        {
-            const auto before = EngineLfo::cycleIndex (lfo.phaseBuffer[(size_t) j - 1]);
-
-            if (before != EngineLfo::cycleIndex (lfo.phaseBuffer[(size_t) j]))
-                lfo.steps[(size_t) EngineLfo::refreshedStep (before)] = lfo.newSteps[(size_t) next++];
-        }
-
-        lfo.phase = lfo.phaseBuffer[(size_t) frames];
-        lfo.previousPhase = lfo.phaseBuffer[(size_t) frames - 1];
-        lfo.carriedPhase = lfo.phase;
-    });
+    forEachFreeLfo ([frames] (EngineLfoState& lfo) { lfo.endRun (frames); });
 }
 
 void VoiceEngine::prepareUnisonSteps()

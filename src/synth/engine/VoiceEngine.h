@@ -203,7 +203,7 @@ public:
     float getNoiseStep() const override                      { return noiseStep; }
     float getNoiseStepInverse() const override               { return noiseStepInverse; }
 
-    static constexpr float randomScale = 1.0f / 32767.0f;   // crtRand() * randomScale lies in 0..1
+    static constexpr float randomScale = ::randomScale;     // the scale of every random step draw
 
     // Sample-rate constants; until the first rate change the 44.1 kHz values.
     float sampleRate = 0.0f;
@@ -359,16 +359,13 @@ private:
     void applyMasterGain (float* buffer, int frames) const;
     int groupEnd (int firstVoice) const noexcept;
 
-    /** Calls f (lfo) for every free-running LFO in voice 0's active list. */
+    /** Calls f (run-time state) for every free-running LFO in voice 0's active list. */
     template <typename Function>
     void forEachFreeLfo (Function&& f);
 
     /** Calls f (voice, lfoIndex) for every active leader and each of its LFOs that is not free-running. */
     template <typename Function>
     void forEachLeaderLfo (Function&& f);
-
-    bool hasSongPosition() const noexcept;
-    float syncedStartPhase (EngineLfo& lfo) const;
 
     ThumbMaster& owner;
     int idCounter = 0;

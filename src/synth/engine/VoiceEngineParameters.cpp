@@ -1,6 +1,5 @@
 #include "synth/engine/VoiceEngine.h"
 
-#include "platform/CrtRandom.h"
 #include "synth/engine/NoteVoice.h"
 
 #include <algorithm>
@@ -183,13 +182,7 @@ void VoiceEngine::restartFreeLfo (int lfoIndex)
     if (lfoIndex < 0)
         return;
 
-    auto& lfo = *lfos[(size_t) lfoIndex];
-    lfo.carriedPhase = 0.0f;
-    lfo.phase = 0.0f;
-    lfo.swungPhase = 0.0f;
-
-    for (auto& step : lfo.steps)
-        step = static_cast<float> (platform::crtRand()) * randomScale;
+    lfoStates[(size_t) lfoIndex]->restart();
 }
 
 void VoiceEngine::updateDetunePositions()

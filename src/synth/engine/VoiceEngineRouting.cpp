@@ -536,12 +536,9 @@ void VoiceEngine::rebuildModulationRouting()
                 if (auto* route = freeRouteAt (lfo[setting], ModSource::lfo1 + d); route != nullptr && route->active)
                     setMapFlags (*route);
 
-        lfo.swingModulated = modulated[(size_t) lfo[EngineLfo::swing].id];
-        lfo.wavetypeModulated = modulated[(size_t) lfo[EngineLfo::wavetype].id];
-
         auto& state = lfoStates[i]->values;
-        state.swing.modulated = lfo.swingModulated;
-        state.wavetype.modulated = lfo.wavetypeModulated;
+        state.swing.modulated = modulated[(size_t) lfo[EngineLfo::swing].id];
+        state.wavetype.modulated = modulated[(size_t) lfo[EngineLfo::wavetype].id];
         state.rate.modulated = modulated[(size_t) lfo[EngineLfo::rate].id];
     }
 

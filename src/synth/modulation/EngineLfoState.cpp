@@ -79,3 +79,13 @@ void EngineLfoState::endRun (int frames)
     previousPhase = phaseBuffer[(size_t) frames - 1];
     carriedPhase = phaseAccumulator;
 }
+
+void EngineLfoState::restart()
+{
+    storePhase (0.0);
+    swungPhase = 0.0f;
+    carriedPhase = 0.0;
+
+    for (auto& step : steps)
+        step = static_cast<float> (platform::crtRand()) * randomScale;
+}

@@ -40,6 +40,10 @@ public:
         buffer's first `frames` steps changed cycle; the phase carries on. */
     void endRun (int frames);
 
+    /** Phase, swung phase and carried phase 0 and eight new step values: switching
+        "Freerun" on starts the LFO afresh. */
+    void restart();
+
     const float* getPhaseBuffer() const     { return phaseBuffer.data(); }
     int getRunStepCount() const             { return runStepCount; }
     float getRunStepValue (int index) const { return runStepValues[(size_t) index]; }
