@@ -45,6 +45,8 @@ target_link_libraries(Quorvane
     PUBLIC
         juce::juce_recommended_config_flags)
 
+include(${PROJECT_SOURCE_DIR}/cmake/Resources.cmake)
+
 # Our own sources in the shared-code target are warning-clean; JUCE's module
 # sources are compiled with their own settings.
 set_source_files_properties(${QUORVANE_PLUGIN_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")

@@ -7,7 +7,7 @@ add_executable(quorvane_processor_tests ${QUORVANE_PROCESSOR_TEST_SOURCES})
 target_include_directories(quorvane_processor_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
     $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(quorvane_processor_tests PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
-target_link_libraries(quorvane_processor_tests PRIVATE Quorvane quorvane_engine GTest::gtest GTest::gtest_main)
+target_link_libraries(quorvane_processor_tests PRIVATE Quorvane quorvane_engine quorvane_bankgen GTest::gtest GTest::gtest_main)
 set_source_files_properties(${QUORVANE_PROCESSOR_TEST_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 gtest_discover_tests(quorvane_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
 

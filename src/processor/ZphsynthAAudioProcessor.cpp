@@ -50,7 +50,9 @@ ZphsynthAAudioProcessor::ZphsynthAAudioProcessor()
     blockScheduler = std::make_unique<BlockScheduler> (*this);
 
     initialiseProgramStorage();
+    loadFactoryBanks();
     setCurrentProgram (0);
+    rebuildAllCachedProgramXml();
 
     userProfileFolder = environmentValue ("USERPROFILE");
     appDataFolder = juce::String::fromUTF8 (platform::userApplicationDataFolder().c_str());

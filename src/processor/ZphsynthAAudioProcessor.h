@@ -8,10 +8,12 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class BlockScheduler;
 class SynthEngine;
+struct ProgramTables;
 
 /** Size of the processor's parameter sets: a bit per parameter id, with room above
     for the program-level flags of the modified set. */
@@ -177,6 +179,72 @@ public:
     /** Copies stateFlags into the engine's seven state booleans. */
     void mirrorStateFlags();
 
+    //==============================================================================
+    // Program, bank and state documents
+
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Loads the three built-in factory banks into banks 0..2, each becoming its bank's
+        revert baseline; a document that is missing or refused leaves its bank as the
+        constructor made it. */
+    void loadFactoryBanks();
+
+    /** Builds every program's cached document again; loads only mark the documents of
+        the programs they change, which their next reader rebuilds. */
+    void rebuildAllCachedProgramXml();
+
+    /** A new document of one stored program, owned by the caller: "QuorvaneProgram", a
+        copy of the program's cached element (rebuilt first when it is dirty), or with
+        forClipboard "ClipboardQuorvaneProgram", built afresh. Null for a program
+        outside the storage. */
+    std::unique_ptr<juce::XmlElement> createProgramXml (int bank, int program, bool forClipboard);
+
+    /** Loads a program document into the current program. False when it is refused,
+        with programLoadError giving the reason or empty; nothing has changed then. */
+    bool loadProgramXml (const juce::XmlElement* element);
+
+    /** A new bank document of one bank's 75 programs, owned by the caller. */
+    std::unique_ptr<juce::XmlElement> createBankXml (int bank);
+
+    /** Loads a bank document into a bank and names the bank (unless bankName is empty).
+        With finish, program 0 of the bank becomes current and the loaded programs the
+        bank's revert baseline. False when it is refused, with bankLoadError giving the
+        reason or empty; nothing has changed then. */
+    bool loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
+                      bool ignoreVersion, bool finish);
+
+    /** The name the constructor gives a bank and a program before any bank is loaded. */
+    static juce::String defaultBankName (int bank);
+    static juce::String defaultProgramName (int program);
+
+private:
+    //==============================================================================
+    // Program, bank and state documents: building and applying them
+    struct BankRevertData;
+
+    std::unique_ptr<juce::XmlElement> buildProgramXml (int bank, int program, bool forClipboard);
+    const juce::XmlElement& cachedProgramXmlOf (int bank, int program);
+    void markCachedProgramXmlDirty (int bank);
+    std::array<int, numParameters> controllersOfProgram (int bank, int program) const;
+
+    void applyLoadedProgram (const ProgramTables& tables);
+    void applyLoadedBank (int bank, const std::vector<ProgramTables>& loaded, const juce::String& bankName, bool finish);
+    void storeProgramTables (StoredProgram& stored, const ProgramTables& tables);
+    std::bitset<parameterBitCount> differsFromRevert (int bank, int program) const;
+
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    std::unique_ptr<juce::XmlElement> createBankStateXml (int bank);
+    void restoreState (const juce::XmlElement& state);
+    bool restoreBankState (const juce::XmlElement* element, int bank);
+    void applyBankRevertData (int bank, const BankRevertData& data);
+    void selectFirstProgramAfterRefusal (const juce::String& message);
+
+    // Readers of the cached documents may run together under the read locks: this keeps
+    // a rebuild of a cached element and the copying of it from overlapping.
+    std::mutex cachedXmlMutex;
+
+public:
     //==============================================================================
     // Host and transport
     int cpuCount = 1;

@@ -109,7 +109,7 @@ TEST (RawHost, ProgramSelectionReachesTheHost)
     host.dispatch (RawVstHost::opSetProgram, 0, 150);
     EXPECT_EQ (150, host.dispatch (RawVstHost::opGetProgram));
     EXPECT_TRUE (host.waitForHostCall (RawVstHost::hostUpdateDisplay, waitMs));
-    EXPECT_EQ ("init1", host.dispatchText (RawVstHost::opGetProgramName));
+    EXPECT_EQ ("Container 5", host.dispatchText (RawVstHost::opGetProgramName));   // bank 3, program 1
 }
 
 TEST (RawHost, ProcessesAtEveryCommonRateAndBlockSizeWithFiniteOutput)

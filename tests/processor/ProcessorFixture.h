@@ -33,10 +33,23 @@ public:
         rebuildProcessor();
     }
 
+    /** Every bank a baseline of default programs named "init1" to "init75", program 0 current. */
+    static void startFromDefaultPrograms (ZphsynthAAudioProcessor& target)
+    {
+        const auto emptyBank = juce::parseXML ("<QuorvaneBank Version=\"1.0.0\"><Bank NumPrograms=\"75\"/></QuorvaneBank>");
+
+        for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
+            ASSERT_TRUE (target.loadBankXml (emptyBank.get(), bank, ZphsynthAAudioProcessor::defaultBankName (bank), false, true));
+
+        target.setCurrentProgram (0);
+    }
+
+    // The tests start from default programs, whatever the factory banks hold.
     void rebuildProcessor()
     {
         processor.reset();
         processor = std::make_unique<ZphsynthAAudioProcessor>();
+        startFromDefaultPrograms (*processor);
         processor->handleVstHostCallbackAvailable ([this] (juce::int32 opcode, juce::int32 index, juce::pointer_sized_int,
                                                            void*, float value) -> juce::pointer_sized_int
         {

@@ -1,0 +1,372 @@
+#include "processor/DocumentReader.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace
+{
+    bool isAsciiLetter (char c) noexcept    { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    bool isDigit (char c) noexcept          { return c >= '0' && c <= '9'; }
+    bool isHexDigit (char c) noexcept       { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    bool isSpace (char c) noexcept          { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    bool isNameStart (char c) noexcept      { return isAsciiLetter (c) || c == '_' || c == ':'; }
+    bool isNameChar (char c) noexcept       { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
+
+    /** Whether the bytes are UTF-8 without overlong forms, surrogates, code points above
+        U+10FFFF, zero bytes or control characters other than tab and line ends. */
+    bool isCleanUtf8 (const unsigned char* text, size_t size) noexcept
+    {
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = text[i];
+
+            if (lead < 0x80)
+            {
+                if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+                    return false;
+
+                ++i;
+                continue;
+            }
+
+            int length = 0;
+            juce::uint32 codePoint = 0, lowest = 0;
+
+            if      ((lead & 0xe0) == 0xc0) { length = 2; codePoint = lead & 0x1fu; lowest = 0x80; }
+            else if ((lead & 0xf0) == 0xe0) { length = 3; codePoint = lead & 0x0fu; lowest = 0x800; }
+            else if ((lead & 0xf8) == 0xf0) { length = 4; codePoint = lead & 0x07u; lowest = 0x10000; }
+            else return false;
+
+            if (size - i < (size_t) length)
+                return false;
+
+            for (int k = 1; k < length; ++k)
+            {
+                const auto next = text[i + (size_t) k];
+
+                if ((next & 0xc0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (next & 0x3fu);
+            }
+
+            if (codePoint < lowest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+
+            i += (size_t) length;
+        }
+
+        return true;
+    }
+
+    /** Walks a text through the subset of XML that DocumentReader accepts. */
+    class SubsetScanner
+    {
+    public:
+        SubsetScanner (const char* text, size_t size) noexcept  : position (text), end (text + size) {}
+
+        bool scanDocument()
+        {
+            skipSpaces();
+
+            if (startsWith ("<?xml") && ! skipPast ("?>"))
+                return false;
+
+            if (! skipMisc() || ! scanElements())
+                return false;
+
+            return skipMisc() && position == end;
+        }
+
+    private:
+        using Name = std::string_view;
+
+        bool startsWith (std::string_view text) const noexcept
+        {
+            return (size_t) (end - position) >= text.size() && std::memcmp (position, text.data(), text.size()) == 0;
+        }
+
+        bool atEnd() const noexcept     { return position == end; }
+
+        void skipSpaces() noexcept
+        {
+            while (! atEnd() && isSpace (*position))
+                ++position;
+        }
+
+        bool skipPast (std::string_view terminator) noexcept
+        {
+            const std::string_view rest (position, (size_t) (end - position));
+            const auto found = rest.find (terminator);
+
+            if (found == std::string_view::npos)
+                return false;
+
+            position += found + terminator.size();
+            return true;
+        }
+
+        /** Blanks and comments between the declaration, the root element and the end. */
+        bool skipMisc() noexcept
+        {
+            for (;;)
+            {
+                skipSpaces();
+
+                if (! startsWith ("<!--"))
+                    return true;
+
+                position += 4;
+
+                if (! skipPast ("-->"))
+                    return false;
+            }
+        }
+
+        bool readName (Name& name) noexcept
+        {
+            const auto* start = position;
+
+            if (atEnd() || ! isNameStart (*position))
+                return false;
+
+            while (! atEnd() && isNameChar (*position))
+                ++position;
+
+            name = Name (start, (size_t) (position - start));
+            return true;
+        }
+
+        /** The predefined references and numeric ones naming a character other than 0. */
+        bool skipReference() noexcept
+        {
+            ++position;
+
+            for (auto predefined : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            {
+                if (startsWith (predefined))
+                {
+                    position += std::strlen (predefined);
+                    return true;
+                }
+            }
+
+            if (! startsWith ("#"))
+                return false;
+
+            ++position;
+            const bool hex = startsWith ("x");
+            position += hex ? 1 : 0;
+
+            juce::uint32 codePoint = 0;
+            int digits = 0;
+            const int maxDigits = hex ? 6 : 7;
+
+            for (; ! atEnd() && (hex ? isHexDigit (*position) : isDigit (*position)); ++position)
+            {
+                if (++digits > maxDigits)
+                    return false;
+
+                codePoint = codePoint * (hex ? 16u : 10u)
+                              + (juce::uint32) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *position);
+            }
+
+            if (digits == 0 || atEnd() || *position != ';')
+                return false;
+
+            ++position;
+            return codePoint != 0 && codePoint <= 0x10ffff && (codePoint < 0xd800 || codePoint > 0xdfff);
+        }
+
+        bool skipQuotedValue() noexcept
+        {
+            const char quote = *position++;
+
+            while (! atEnd() && *position != quote)
+            {
+                if (*position == '<')
+                    return false;
+
+                if (*position == '&')
+                {
+                    if (! skipReference())
+                        return false;
+                }
+                else
+                {
+                    ++position;
+                }
+            }
+
+            if (atEnd())
+                return false;
+
+            ++position;
+            return true;
+        }
+
+        /** From "<name" to the end of its start tag; selfClosed tells whether it was "/>". */
+        bool scanStartTag (Name& name, bool& selfClosed)
+        {
+            if (! startsWith ("<"))
+                return false;
+
+            ++position;
+
+            if (! readName (name))
+                return false;
+
+            for (;;)
+            {
+                const auto* beforeSpaces = position;
+                skipSpaces();
+
+                if (startsWith ("/>") || startsWith (">"))
+                {
+                    selfClosed = *position == '/';
+                    position += selfClosed ? 2 : 1;
+                    return true;
+                }
+
+                Name attribute;
+
+                if (position == beforeSpaces || ! readName (attribute))
+                    return false;
+
+                skipSpaces();
+
+                if (! startsWith ("="))
+                    return false;
+
+                ++position;
+                skipSpaces();
+
+                if (! startsWith ("\"") && ! startsWith ("'"))
+                    return false;
+
+                if (! skipQuotedValue())
+                    return false;
+            }
+        }
+
+        bool scanText() noexcept
+        {
+            while (! atEnd() && *position != '<')
+            {
+                if (*position == '&')
+                {
+                    if (! skipReference())
+                        return false;
+                }
+                else
+                {
+                    ++position;
+                }
+            }
+
+            return true;
+        }
+
+        /** The root element and everything inside it, without recursion. */
+        bool scanElements()
+        {
+            std::array<Name, DocumentReader::maxDepth> open;
+            bool selfClosed = false;
+
+            if (! scanStartTag (open[0], selfClosed))
+                return false;
+
+            for (int depth = selfClosed ? 0 : 1; depth > 0;)
+            {
+                if (! scanText() || atEnd())
+                    return false;
+
+                if (startsWith ("<!--") || startsWith ("<![CDATA["))
+                {
+                    const bool comment = startsWith ("<!--");
+                    position += comment ? 4 : 9;
+
+                    if (! skipPast (comment ? "-->" : "]]>"))
+                        return false;
+                }
+                else if (startsWith ("</"))
+                {
+                    position += 2;
+                    Name name;
+
+                    if (! readName (name) || name != open[(size_t) depth - 1])
+                        return false;
+
+                    skipSpaces();
+
+                    if (! startsWith (">"))
+                        return false;
+
+                    ++position;
+                    --depth;
+                }
+                else
+                {
+                    Name name;
+
+                    if (! scanStartTag (name, selfClosed))
+                        return false;
+
+                    if (! selfClosed)
+                    {
+                        if (depth == DocumentReader::maxDepth)
+                            return false;
+
+                        open[(size_t) depth++] = name;
+                    }
+                }
+            }
+
+            return true;
+        }
+
+        const char* position;
+        const char* const end;
+    };
+}
+
+bool DocumentReader::isWithinSubset (const char* utf8, size_t numBytes)
+{
+    return isCleanUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes)
+            && SubsetScanner (utf8, numBytes).scanDocument();
+}
+
+std::unique_ptr<juce::XmlElement> DocumentReader::parseText (const char* utf8, size_t numBytes, size_t maxBytes)
+{
+    constexpr std::string_view byteOrderMark ("\xef\xbb\xbf");
+
+    if (utf8 == nullptr || numBytes > maxBytes)
+        return {};
+
+    if (numBytes >= byteOrderMark.size() && std::memcmp (utf8, byteOrderMark.data(), byteOrderMark.size()) == 0)
+    {
+        utf8 += byteOrderMark.size();
+        numBytes -= byteOrderMark.size();
+    }
+
+    if (! isWithinSubset (utf8, numBytes))
+        return {};
+
+    juce::XmlDocument document (juce::String::fromUTF8 (utf8, (int) numBytes));
+    return document.getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> DocumentReader::parseFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    // One byte more than allowed is enough to tell that the file is too long.
+    juce::MemoryOutputStream data;
+    data.writeFromInputStream (in, (juce::int64) maxFileBytes + 1);
+
+    return parseText (static_cast<const char*> (data.getData()), data.getDataSize(), maxFileBytes);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Parses the processor's XML documents (program and bank files, factory banks, host
+    state) from memory of a bounded size.
+
+    JUCE's parser descends recursively, expands entities a document declares itself
+    and, given a file, would follow external entities to other files. None of our
+    formats uses a document type, entities of their own or deep nesting, so a text is
+    first checked against the plain subset of XML they do use: elements with quoted
+    attributes, text, comments, CDATA and one leading declaration; the predefined and
+    numeric character references only; at most maxDepth levels of elements; valid
+    UTF-8. Only a text that passes reaches JUCE's parser, and only from memory.
+*/
+class DocumentReader
+{
+public:
+    static constexpr size_t maxFileBytes = (size_t) 16 << 20;
+    static constexpr size_t maxChunkTextBytes = (size_t) 64 << 20;
+
+    /** Deeper than any of our formats (a state's program settings are 8 levels down). */
+    static constexpr int maxDepth = 16;
+
+    /** The document element of the UTF-8 text, or null when the text is longer than
+        maxBytes, leaves the subset above or does not parse. A leading byte-order mark
+        is skipped. */
+    static std::unique_ptr<juce::XmlElement> parseText (const char* utf8, size_t numBytes, size_t maxBytes);
+
+    /** The document element of a file of at most maxFileBytes, or null. */
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+
+    /** Whether the text stays within the subset above. */
+    static bool isWithinSubset (const char* utf8, size_t numBytes);
+};

@@ -1,0 +1,50 @@
+#include "processor/XmlChunk.h"
+
+#include "processor/DocumentReader.h"
+
+#include <algorithm>
+
+namespace XmlChunk
+{
+    void write (const juce::XmlElement& document, juce::MemoryBlock& destination)
+    {
+        destination.reset();
+
+        {
+            juce::MemoryOutputStream out (destination, false);
+            out.writeInt ((int) magicNumber);
+            out.writeInt (0);
+            document.writeTo (out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            out.writeByte (0);
+        }
+
+        // The count of text bytes, now that it is known.
+        const auto textBytes = (juce::uint32) (destination.getSize() - headerBytes - 1);
+        auto* count = static_cast<char*> (destination.getData()) + 4;
+
+        for (int i = 0; i < 4; ++i)
+            count[i] = (char) ((textBytes >> (8 * i)) & 0xffu);
+    }
+
+    std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= (int) headerBytes)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != magicNumber)
+            return {};
+
+        const auto count = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto available = (size_t) sizeInBytes - headerBytes;
+        const auto* text = bytes + headerBytes;
+        const auto* textEnd = std::find (text, text + juce::jmin (count, available), '\0');
+        const auto textBytes = (size_t) (textEnd - text);
+
+        if (textBytes == 0)
+            return {};
+
+        return DocumentReader::parseText (text, textBytes, DocumentReader::maxChunkTextBytes);
+    }
+}

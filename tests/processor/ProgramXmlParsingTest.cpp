@@ -1,0 +1,185 @@
+#include "processor/DocumentReader.h"
+#include "processor/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace
+{
+    bool accepted (const std::string& text)
+    {
+        return DocumentReader::parseText (text.data(), text.size(), DocumentReader::maxFileBytes) != nullptr;
+    }
+
+    std::string nested (int depth)
+    {
+        std::string text;
+
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+
+        return text;
+    }
+}
+
+TEST (DocumentReaderTest, AcceptsThePlainSubsetOfXmlTheDocumentsUse)
+{
+    const char* const documents[] =
+    {
+        "<QuorvaneProgram Version=\"1.0.0\"/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<a>\r\n  <b x='1' y=\"2\"/>\r\n</a>\r\n",
+        "\xef\xbb\xbf<a/>",
+        "<!-- before --><a><!-- inside --><b/>text &amp; &lt;more&gt; &quot;&apos; &#65;&#x42;</a><!-- after -->",
+        "<a><![CDATA[ <not an element> ]]></a>",
+        "<a name=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9\"/>",
+        "<a x=\"a &gt; b\" >text > more</a >"
+    };
+
+    for (const auto* document : documents)
+        EXPECT_TRUE (accepted (document)) << document;
+
+    EXPECT_TRUE (accepted (nested (DocumentReader::maxDepth)));
+}
+
+TEST (DocumentReaderTest, RefusesWhatNoDocumentNeedsBeforeJuceParsesIt)
+{
+    const std::pair<const char*, std::string> documents[] =
+    {
+        { "a document type",            "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>" },
+        { "an external entity",         "<!DOCTYPE a SYSTEM \"/etc/passwd\"><a/>" },
+        { "an entity in the text",      "<a>&e;</a>" },
+        { "elements hidden in a name",  "<a>&<b><b><b>;</a>" },
+        { "an entity in an attribute",  "<a x=\"&e;\"/>" },
+        { "the character zero",         "<a>&#0;</a>" },
+        { "a surrogate",                "<a>&#xD800;</a>" },
+        { "beyond Unicode",             "<a>&#x110000;</a>" },
+        { "too deep",                   nested (DocumentReader::maxDepth + 1) },
+        { "very deep",                  nested (200000) },
+        { "unclosed",                   "<a><b></b>" },
+        { "mismatched",                 "<a><b></a></b>" },
+        { "a stray closing tag",        "</a>" },
+        { "two roots",                  "<a/><b/>" },
+        { "text after the root",        "<a/>text" },
+        { "text before the root",       "text<a/>" },
+        { "a quote where a name goes",  "<a \"<b><b>\"/>" },
+        { "an unquoted value",          "<a x=1/>" },
+        { "no blank between attributes", "<a x=\"1\"y=\"2\"/>" },
+        { "a raw < in a value",         "<a x=\"<\"/>" },
+        { "a processing instruction",   "<a><?pi x?></a>" },
+        { "an unterminated comment",    "<a><!-- </a>" },
+        { "a control character",        std::string ("<a>\x01</a>") },
+        { "a zero byte",                std::string ("<a>\0</a>", 8) },
+        { "an overlong form",           "<a>\xc0\xaf</a>" },
+        { "an encoded surrogate",       "<a>\xed\xa0\x80</a>" },
+        { "a lone continuation byte",   "<a>\x80</a>" },
+        { "a cut sequence",             "<a>\xe2\x82" },
+        { "nothing",                    "" },
+        { "no element",                 "<?xml version=\"1.0\"?>" }
+    };
+
+    for (const auto& [what, document] : documents)
+        EXPECT_FALSE (accepted (document)) << what;
+}
+
+TEST (DocumentReaderTest, TextsAndFilesAreReadOnlyUpToTheirLimit)
+{
+    const std::string document = "<a/>";
+    EXPECT_NE (nullptr, DocumentReader::parseText (document.data(), document.size(), 4));
+    EXPECT_EQ (nullptr, DocumentReader::parseText (document.data(), document.size(), 3));
+    EXPECT_EQ (nullptr, DocumentReader::parseText (nullptr, 0, 3));
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvane-reader", {});
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto small = folder.getChildFile ("small.pxl");
+    ASSERT_TRUE (small.replaceWithText ("<QuorvaneProgram/>"));
+    EXPECT_NE (nullptr, DocumentReader::parseFile (small));
+
+    // A valid document just over the limit: a long comment before the root.
+    const auto large = folder.getChildFile ("large.pxl");
+    {
+        juce::FileOutputStream out (large);
+        ASSERT_TRUE (out.openedOk());
+        out.writeText ("<!--", false, false, nullptr);
+        out.writeRepeatedByte ('x', DocumentReader::maxFileBytes);
+        out.writeText ("--><a/>", false, false, nullptr);
+    }
+    EXPECT_EQ (nullptr, DocumentReader::parseFile (large));
+
+    EXPECT_EQ (nullptr, DocumentReader::parseFile (folder.getChildFile ("missing.pxl")));
+    EXPECT_EQ (nullptr, DocumentReader::parseFile (folder));
+    folder.deleteRecursively();
+}
+
+//==============================================================================
+TEST (NumberTextTest, WritesUpToTwentySignificantDigits)
+{
+    const std::pair<double, const char*> cases[] =
+    {
+        { 0.0, "0" },
+        { 1.0, "1" },
+        { 0.5, "0.5" },
+        { 0.23923070699999998689, "0.23923070699999998689" },
+        { (double) 0.033290654f, "0.033290654420852661133" },
+        { 0.0001, "0.00010000000000000000479" },
+        { 0.00001, "1.0000000000000000818e-05" },
+        { 1.0 / 3.0, "0.33333333333333331483" }
+    };
+
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (std::string (text), NumberText::formatDouble (value));
+}
+
+TEST (NumberTextTest, EveryWrittenDoubleReadsBackExactly)
+{
+    std::mt19937_64 generator (20240611);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    std::uniform_int_distribution<std::uint64_t> bits (0, 0x3ff0000000000000ull);
+
+    for (int i = 0; i < 100000; ++i)
+    {
+        // Uniform values and values spread over every exponent up to 1.
+        const double values[] = { unit (generator), (double) (float) unit (generator) };
+        const auto raw = bits (generator);
+        double spread = 0.0;
+        std::memcpy (&spread, &raw, sizeof (spread));
+
+        for (auto value : { values[0], values[1], spread })
+            ASSERT_EQ (value, NumberText::readDecimal (NumberText::formatDouble (value).c_str())) << NumberText::formatDouble (value);
+    }
+}
+
+TEST (NumberTextTest, ReadsDecimalsAsDocumentsHaveAlwaysBeenRead)
+{
+    const std::pair<const char*, double> cases[] =
+    {
+        { "0.5", 0.5 },
+        { "  0.25", 0.25 },
+        { "+0.125", 0.125 },
+        { "-0.0005", -0.0005 },
+        { ".5", 0.5 },
+        { "5.", 5.0 },
+        { "1e-3", 0.001 },
+        { "2E+2", 200.0 },
+        { "1e", 1.0 },
+        { "0.75abc", 0.75 },
+        { "abc", 0.0 },
+        { "", 0.0 },
+        { "-", 0.0 },
+        { "-inf", -std::numeric_limits<double>::infinity() },
+        { "INF", std::numeric_limits<double>::infinity() }
+    };
+
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ (value, NumberText::readDecimal (text)) << text;
+
+    for (const auto* text : { "nan", "NaN", "-nan", "1e400", "1e-400" })
+        EXPECT_TRUE (std::isnan (NumberText::readDecimal (text))) << text;
+}

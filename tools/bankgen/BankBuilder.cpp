@@ -1,0 +1,174 @@
+#include "bankgen/BankBuilder.h"
+
+#include "bankgen/RecipeBook.h"
+#include "processor/DocumentNames.h"
+
+#include <stdexcept>
+
+namespace
+{
+    constexpr int programsPerBank = ZphsynthAAudioProcessor::programsPerBank;
+
+    [[noreturn]] void refuse (const ProgramRecipe& recipe, const std::string& what)
+    {
+        throw std::runtime_error (recipe.location + ": program \"" + recipe.name + "\": " + what);
+    }
+
+    std::string describeValue (double value)
+    {
+        return juce::String (value, 9).toStdString();
+    }
+}
+
+BankBuilder::BankBuilder()
+    : processor (std::make_unique<ZphsynthAAudioProcessor>())
+{
+}
+
+BankBuilder::~BankBuilder() = default;
+
+juce::String BankBuilder::recipeFileName (int bank)
+{
+    return "FactoryBank" + juce::String (bank + 1) + ".txt";
+}
+
+juce::String BankBuilder::bankFileName (int bank)
+{
+    return "FactoryBank" + juce::String (bank + 1) + ".bxl";
+}
+
+std::array<juce::MemoryBlock, ZphsynthAAudioProcessor::numBanks> BankBuilder::generateFactoryBanks (const juce::File& recipeFolder)
+{
+    BankBuilder builder;
+
+    for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
+    {
+        const auto path = recipeFolder.getChildFile (recipeFileName (bank)).getFullPathName();
+        builder.build (bank, RecipeBook::readBank (path.toStdString()));
+    }
+
+    std::array<juce::MemoryBlock, ZphsynthAAudioProcessor::numBanks> documents;
+
+    for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
+        documents[(size_t) bank] = builder.bankFile (bank);
+
+    return documents;
+}
+
+void BankBuilder::build (int bank, const std::vector<ProgramRecipe>& recipes)
+{
+    if (recipes.size() != (size_t) programsPerBank)
+        throw std::runtime_error (recipeFileName (bank).toStdString() + ": a bank has 75 programs, not "
+                                  + std::to_string (recipes.size()));
+
+    clearBank (bank);
+
+    for (int program = 0; program < programsPerBank; ++program)
+        buildProgram (bank, program, recipes[(size_t) program]);
+
+    // An ordinary switch stores the last program's controller map with it; the next
+    // bank's load, a bulk load, would drop it.
+    processor->setCurrentProgram (bank * programsPerBank);
+}
+
+juce::MemoryBlock BankBuilder::bankFile (int bank)
+{
+    processor->rebuildAllCachedProgramXml();
+    const auto document = processor->createBankXml (bank);
+
+    // The form of a bank file: declaration, CRLF lines, two blanks per level.
+    juce::MemoryOutputStream text;
+    document->writeTo (text, juce::XmlElement::TextFormat());
+    return text.getMemoryBlock();
+}
+
+void BankBuilder::clearBank (int bank)
+{
+    // A bank document without programs makes every program of the bank a default one.
+    juce::XmlElement document (DocumentNames::bankDocumentTag);
+    document.setAttribute (DocumentNames::versionAttribute, processor->versionText);
+    document.createNewChildElement (DocumentNames::bankBodyTag)->setAttribute (DocumentNames::numProgramsAttribute, programsPerBank);
+
+    if (! processor->loadBankXml (&document, bank, ZphsynthAAudioProcessor::defaultBankName (bank), true, true))
+        throw std::runtime_error ("the processor refused an empty bank document");
+}
+
+void BankBuilder::buildProgram (int bank, int program, const ProgramRecipe& recipe)
+{
+    const int index = bank * programsPerBank + program;
+    processor->setCurrentProgram (index);
+    processor->changeProgramName (index, juce::String::fromUTF8 (recipe.name.c_str()));
+
+    for (const auto& setting : recipe.settings)
+        applySetting (recipe, setting);
+
+    for (const auto& route : recipe.routes)
+    {
+        processor->setParameter (route.assignmentId, (float) targetIndexToValue (route.targetId));
+
+        if (processor->parameterTable[(size_t) route.assignmentId]->getTargetIndex() != route.targetId)
+            refuse (recipe, "the processor refused the route "
+                              + processor->parameterTable[(size_t) route.assignmentId]->name + " -> "
+                              + processor->parameterTable[(size_t) route.targetId]->name);
+    }
+
+    for (const auto& setting : recipe.mapSettings)
+        applySetting (recipe, setting);
+
+    for (const auto& controller : recipe.controllers)
+    {
+        processor->assignParameterToController (controller.controller, controller.parameterId);
+
+        if (processor->getControllerForParameter (bank, program, controller.parameterId) != controller.controller)
+            refuse (recipe, "the processor refused controller " + std::to_string (controller.controller) + " for "
+                              + processor->parameterTable[(size_t) controller.parameterId]->name);
+    }
+
+    checkProgram (bank, program, recipe);
+
+    // The processor takes values as floats; the document keeps the recipe's own value,
+    // the double that float was made from.
+    auto& stored = processor->programs[(size_t) bank][(size_t) program];
+
+    for (const auto* settings : { &recipe.settings, &recipe.mapSettings })
+        for (const auto& setting : *settings)
+            stored.programValues[(size_t) setting.parameterId] = setting.value;
+}
+
+void BankBuilder::applySetting (const ProgramRecipe& recipe, const RecipeSetting& setting)
+{
+    const auto& parameter = *processor->parameterTable[(size_t) setting.parameterId];
+    processor->setParameter (setting.parameterId, (float) setting.value);
+
+    if ((float) parameter.getValue() != (float) setting.value)
+        refuse (recipe, "the processor refused " + parameter.name + " = " + describeValue (setting.value)
+                          + " and holds " + describeValue (parameter.getValue()));
+}
+
+void BankBuilder::checkProgram (int bank, int program, const ProgramRecipe& recipe)
+{
+    // A later value or route may undo an earlier one (an unassigned route resets what
+    // targeted its maps): everything the recipe gives must still stand at the end.
+    const auto& stored = processor->programs[(size_t) bank][(size_t) program];
+
+    for (const auto* settings : { &recipe.settings, &recipe.mapSettings })
+    {
+        for (const auto& setting : *settings)
+        {
+            const auto& parameter = *processor->parameterTable[(size_t) setting.parameterId];
+
+            if ((float) parameter.getValue() != (float) setting.value
+                || (float) stored.programValues[(size_t) setting.parameterId] != (float) setting.value)
+                refuse (recipe, parameter.name + " did not keep its value " + describeValue (setting.value));
+        }
+    }
+
+    for (const auto& route : recipe.routes)
+        if (processor->parameterTable[(size_t) route.assignmentId]->getTargetIndex() != route.targetId)
+            refuse (recipe, "the route of " + processor->parameterTable[(size_t) route.assignmentId]->name
+                              + " did not keep its target");
+
+    if (stored.drawerIds.size() != recipe.routes.size())
+        refuse (recipe, "the drawer holds " + std::to_string (stored.drawerIds.size()) + " routes, not "
+                          + std::to_string (recipe.routes.size()));
+}
