@@ -1,4 +1,4 @@
-# Benchmarks of the plug-in's processor. They print their figures and never fail on
+# Benchmarks of the plug-in. They print their figures and never fail on
 # them; ctest runs each once, so that the figures show in a verbose test run.
 add_executable(quorvane-construction-benchmark benchmark/ConstructionBenchmark.cpp)
 # The processor's JUCE configuration without compiling JUCE a second time.
@@ -9,3 +9,14 @@ quorvane_warnings(quorvane-construction-benchmark)
 
 add_test(NAME construction_benchmark COMMAND quorvane-construction-benchmark)
 set_tests_properties(construction_benchmark PROPERTIES LABELS benchmark)
+
+# The engine's render benchmark (Google Benchmark): CPU time per voice-sample for the
+# default and a heavy patch, and the speed-up with eight voice groups.
+find_package(benchmark REQUIRED)
+
+add_executable(quorvane-voice-benchmark benchmark/VoiceBenchmark.cpp)
+target_link_libraries(quorvane-voice-benchmark PRIVATE quorvane_engine benchmark::benchmark)
+quorvane_warnings(quorvane-voice-benchmark)
+
+add_test(NAME voice_benchmark COMMAND quorvane-voice-benchmark --benchmark_min_time=0.2)
+set_tests_properties(voice_benchmark PROPERTIES LABELS benchmark)

@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
     libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev fst-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev libbenchmark-dev
     xvfb xauth
 )
 

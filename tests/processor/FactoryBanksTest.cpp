@@ -1,5 +1,6 @@
 // The three factory banks: generated from their recipes, valid by the processor's own
 // rules, and, through the engine, each designed program a sound of its own.
+#include "platform/CrtRandom.h"
 #include "ProgramXmlTestSupport.h"
 
 #include "bankgen/BankBuilder.h"
@@ -438,6 +439,10 @@ public:
     /** One note at the playing velocity, held for holdSeconds and then given tailSeconds. */
     Rendering play (int note, double tailSeconds)
     {
+        // The same random draws on this thread every time, so a program's fingerprint does
+        // not depend on when the test runs.
+        platform::crtSrand (1);
+
         Rendering rendering;
         const auto holdSamples = (int) (holdSeconds * sampleRate);
         const auto totalSamples = holdSamples + (int) (tailSeconds * sampleRate);

@@ -251,7 +251,7 @@ namespace
     //==============================================================================
     TEST (NoteRendering, SilentVoicesLiveAndEndAcrossTheVoiceGroups)
     {
-        SynthEngine synth (4);
+        SynthEngine synth (4, &SilentVoice::create);
         std::array<int, SynthEngine::numTrackedParameters> ids {};
 
         for (size_t i = 0; i < ids.size(); ++i)

@@ -1,9 +1,9 @@
 #include "synth/engine/SynthEngine.h"
 
 #include "synth/engine/NoteVoice.h"
-#include "synth/engine/SilentVoice.h"
 #include "synth/engine/ThumbMaster.h"
 #include "synth/engine/VoiceEngine.h"
+#include "synth/voice/Voice.h"
 
 #include <algorithm>
 #include <cassert>
@@ -46,7 +46,7 @@ namespace
 }
 
 SynthEngine::SynthEngine (int processorCount)
-    : SynthEngine (processorCount, &SilentVoice::create)
+    : SynthEngine (processorCount, &Voice::create)
 {
 }
 

@@ -13,74 +13,213 @@ namespace
     constexpr float noDamping = 2.0f;
     constexpr float cutoffScale = 0.125f;
 
+    constexpr float fresh = -1.0f;
+    constexpr float positiveHalf = 0.0f;
+    constexpr float negativeHalf = 1.0f;
+
     float limiterTarget (float peak) noexcept
     {
         return limiterBase + limiterSpan * softClip ((limiterThreshold - peak) * limiterSlope);
+    }
+
+    __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
+    {
+        return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+    }
+
+    /** All bits set in the lanes whose bit is set in lanes (0..15). */
+    __m128 laneMask (int lanes) noexcept
+    {
+        struct Masks
+        {
+            Masks() noexcept
+            {
+                for (int m = 0; m < 16; ++m)
+                    for (int lane = 0; lane < ResonanceLimiter::numLanes; ++lane)
+                        bits[m][lane] = (m & (1 << lane)) != 0 ? -1 : 0;
+            }
+
+            alignas (16) int bits[16][ResonanceLimiter::numLanes];
+        };
+
+        static const Masks masks;
+        return _mm_load_ps (reinterpret_cast<const float*> (masks.bits[lanes & 15]));
+    }
+
+    // Scalar std::max (a, b) is b only when a < b; _mm_max_ps (b, a) matches it lane by lane.
+    __m128 maxOf (__m128 a, __m128 b) noexcept
+    {
+        return _mm_max_ps (b, a);
+    }
+
+    /** One Chamberlin pass: hp = x - (q bp + lp); bp += g hp; lp += g bp. */
+    void pass (__m128 x, __m128 q, __m128 g, __m128& hp, __m128& bp, __m128& lp) noexcept
+    {
+        hp = _mm_sub_ps (x, _mm_add_ps (_mm_mul_ps (q, bp), lp));
+        bp = _mm_add_ps (_mm_mul_ps (g, hp), bp);
+        lp = _mm_add_ps (_mm_mul_ps (g, bp), lp);
+    }
+
+    void passLane (float x, float q, float g, float& hp, float& bp, float& lp) noexcept
+    {
+        hp = x - (q * bp + lp);
+        bp = g * hp + bp;
+        lp = g * bp + lp;
     }
 }
 
 //==============================================================================
 void ResonanceLimiter::reset() noexcept
 {
-    peak = lastPeak = 0.0f;
-    negPeak = posPeak = halfPeak = -1.0f;
-    polarity = -1;
-    lastResonance = lastCoefficient = -1.0f;
-    target = smoothed = limiterTarget (0.0f);
+    const auto startTarget = limiterTarget (0.0f);
+
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        peak[lane] = lastPeak[lane] = 0.0f;
+        negPeak[lane] = posPeak[lane] = halfPeak[lane] = -1.0f;
+        polarity[lane] = fresh;
+        lastResonance[lane] = lastCoefficient[lane] = -1.0f;
+        target[lane] = smoothed[lane] = startTarget;
+    }
 }
 
-void ResonanceLimiter::track (float a, float g, float r, float smoothing, float& q) noexcept
+Float4 ResonanceLimiter::freshDamping (Float4 q, float r) const noexcept
+{
+    const auto isFresh = _mm_cmpeq_ps (_mm_load_ps (polarity), _mm_set1_ps (fresh));
+    const auto damping = _mm_sub_ps (_mm_set1_ps (noDamping), _mm_mul_ps (_mm_set1_ps (noDamping - r), _mm_load_ps (smoothed)));
+    return select (isFresh, damping, q.v);
+}
+
+float ResonanceLimiter::freshDampingLane (int lane, float q, float r) const noexcept
+{
+    return polarity[lane] == fresh ? noDamping - (noDamping - r) * smoothed[lane] : q;
+}
+
+Float4 ResonanceLimiter::track (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept
+{
+    const auto tracked = laneMask (trackedLanes);
+    const auto zero = _mm_setzero_ps();
+    const auto positive = _mm_cmpge_ps (a.v, zero);
+    const auto magnitude = select (positive, a.v, _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)));
+    const auto oldPolarity = _mm_load_ps (polarity);
+
+    // A new half-cycle starts its running peak afresh; the peak holds the last one's.
+    const auto newHalf = select (positive, _mm_cmpneq_ps (oldPolarity, _mm_set1_ps (positiveHalf)),
+                                           _mm_cmpneq_ps (oldPolarity, _mm_set1_ps (negativeHalf)));
+    auto pos = _mm_load_ps (posPeak);
+    auto neg = _mm_load_ps (negPeak);
+    const auto half = select (newHalf, magnitude, maxOf (_mm_load_ps (halfPeak), magnitude));
+    auto pk = select (newHalf, select (positive, neg, pos), _mm_load_ps (peak));
+    pos = select (_mm_and_ps (newHalf, positive), magnitude, pos);
+    neg = select (_mm_andnot_ps (positive, newHalf), magnitude, neg);
+
+    pk = maxOf (pk, half);
+    pos = select (positive, maxOf (pos, half), pos);
+    neg = select (positive, neg, maxOf (neg, half));
+
+    const auto keep = [tracked] (float* field, __m128 value) { _mm_store_ps (field, select (tracked, value, _mm_load_ps (field))); };
+    keep (halfPeak, half);
+    keep (peak, pk);
+    keep (posPeak, pos);
+    keep (negPeak, neg);
+    keep (polarity, select (positive, _mm_set1_ps (positiveHalf), _mm_set1_ps (negativeHalf)));
+
+    const auto changed = _mm_or_ps (_mm_cmpneq_ps (pk, _mm_load_ps (lastPeak)),
+                                    _mm_cmpneq_ps (_mm_set1_ps (g), _mm_load_ps (lastCoefficient)));
+
+    if (const auto changedLanes = _mm_movemask_ps (_mm_and_ps (changed, tracked)); changedLanes != 0)
+        updateTargets (changedLanes, g);
+
+    const auto t = _mm_load_ps (target);
+    auto s = _mm_load_ps (smoothed);
+    const auto smoothing4 = _mm_set1_ps (smoothing);
+    const auto smoothes = _mm_cmpneq_ps (s, t);
+    s = select (smoothes, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - smoothing), t), _mm_mul_ps (smoothing4, s)), s);
+
+    const auto r4 = _mm_set1_ps (r);
+    const auto updates = _mm_and_ps (tracked, _mm_or_ps (smoothes, _mm_cmpneq_ps (r4, _mm_load_ps (lastResonance))));
+    const auto damping = _mm_sub_ps (_mm_set1_ps (noDamping), _mm_mul_ps (_mm_set1_ps (noDamping - r), s));
+
+    keep (smoothed, s);
+
+    // Mostly nothing moves: the damping then does not wait for the tracking.
+    if (_mm_movemask_ps (updates) == 0)
+        return q;
+
+    _mm_store_ps (lastResonance, select (updates, r4, _mm_load_ps (lastResonance)));
+    return select (updates, damping, q.v);
+}
+
+float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r, float smoothing) noexcept
 {
     if (a >= 0.0f)
     {
-        halfPeak = std::max (halfPeak, a);
+        halfPeak[lane] = std::max (halfPeak[lane], a);
 
-        if (polarity != 0)
+        if (polarity[lane] != positiveHalf)
         {
-            halfPeak = a;
-            posPeak = a;
-            peak = negPeak;
+            halfPeak[lane] = a;
+            posPeak[lane] = a;
+            peak[lane] = negPeak[lane];
         }
 
-        peak = std::max (peak, halfPeak);
-        posPeak = std::max (posPeak, halfPeak);
-        polarity = 0;
+        peak[lane] = std::max (peak[lane], halfPeak[lane]);
+        posPeak[lane] = std::max (posPeak[lane], halfPeak[lane]);
+        polarity[lane] = positiveHalf;
     }
     else
     {
         const auto magnitude = -a;
-        halfPeak = std::max (halfPeak, magnitude);
+        halfPeak[lane] = std::max (halfPeak[lane], magnitude);
 
-        if (polarity != 1)
+        if (polarity[lane] != negativeHalf)
         {
-            halfPeak = magnitude;
-            negPeak = magnitude;
-            peak = posPeak;
+            halfPeak[lane] = magnitude;
+            negPeak[lane] = magnitude;
+            peak[lane] = posPeak[lane];
         }
 
-        peak = std::max (peak, halfPeak);
-        negPeak = std::max (negPeak, halfPeak);
-        polarity = 1;
+        peak[lane] = std::max (peak[lane], halfPeak[lane]);
+        negPeak[lane] = std::max (negPeak[lane], halfPeak[lane]);
+        polarity[lane] = negativeHalf;
     }
 
-    if (peak != lastPeak || g != lastCoefficient)
+    if (peak[lane] != lastPeak[lane] || g != lastCoefficient[lane])
+        updateTargets (1 << lane, g);
+
+    if (smoothed[lane] != target[lane])
     {
-        lastCoefficient = g;
-        target = limiterTarget (peak);
-        lastPeak = peak;
+        smoothed[lane] = (1.0f - smoothing) * target[lane] + smoothing * smoothed[lane];
+        lastResonance[lane] = r;
+        return noDamping - (noDamping - r) * smoothed[lane];
     }
 
-    if (smoothed != target)
+    if (r != lastResonance[lane])
     {
-        smoothed = (1.0f - smoothing) * target + smoothing * smoothed;
-        q = noDamping - (noDamping - r) * smoothed;
-        lastResonance = r;
+        lastResonance[lane] = r;
+        return noDamping - (noDamping - r) * smoothed[lane];
     }
-    else if (r != lastResonance)
+
+    return q;
+}
+
+void ResonanceLimiter::updateTargets (int changedLanes, float g) noexcept
+{
+    // Rare: only when a lane's peak or the coefficient moved.
+    for (int lane = 0; lane < numLanes; ++lane)
     {
-        q = noDamping - (noDamping - r) * smoothed;
-        lastResonance = r;
+        if ((changedLanes & (1 << lane)) == 0)
+            continue;
+
+        lastCoefficient[lane] = g;
+        target[lane] = limiterTarget (peak[lane]);
+        lastPeak[lane] = peak[lane];
     }
+}
+
+ResonanceLimiter::Lane ResonanceLimiter::getLane (int lane) const noexcept
+{
+    return { target[lane], smoothed[lane], polarity[lane] == fresh };
 }
 
 //==============================================================================
@@ -109,75 +248,50 @@ void SvFilter::reset() noexcept
     // The damping is left alone: the first step after a reset sets it from the resonance.
     for (auto& stage : stages)
     {
-        std::fill (std::begin (stage.hp), std::end (stage.hp), 0.0f);
         std::fill (std::begin (stage.lp), std::end (stage.lp), 0.0f);
         std::fill (std::begin (stage.bp), std::end (stage.bp), 0.0f);
-
-        for (auto& limiter : stage.limiters)
-            limiter.reset();
+        stage.limiter.reset();
     }
 
     lastCutoff = noCutoff;
 }
 
-void SvFilter::prepareFreshDamping (Stage& stage, int lane) noexcept
-{
-    const auto& limiter = stage.limiters[(size_t) lane];
-
-    if (limiter.isFresh())
-        stage.q[lane] = noDamping - (noDamping - resonance) * limiter.getSmoothedGain();
-}
-
-float SvFilter::trackedOutput (const Stage& stage, int lane) const noexcept
-{
-    return type == Type::lowpass ? stage.lp[lane] : stage.hp[lane];
-}
-
-void SvFilter::pass (Stage& stage, Float4 x, Float4 coefficient) noexcept
-{
-    const Float4 q = _mm_load_ps (stage.q);
-    Float4 hp, bp = _mm_load_ps (stage.bp), lp = _mm_load_ps (stage.lp);
-
-    hp = x - (q * bp + lp);
-    bp = coefficient * hp + bp;
-    lp = coefficient * bp + lp;
-
-    _mm_store_ps (stage.hp, hp.v);
-    _mm_store_ps (stage.bp, bp.v);
-    _mm_store_ps (stage.lp, lp.v);
-}
-
-void SvFilter::passLane (Stage& stage, int lane, float x, float coefficient) noexcept
-{
-    stage.hp[lane] = x - (stage.q[lane] * stage.bp[lane] + stage.lp[lane]);
-    stage.bp[lane] = coefficient * stage.hp[lane] + stage.bp[lane];
-    stage.lp[lane] = coefficient * stage.bp[lane] + stage.lp[lane];
-}
-
 Float4 SvFilter::stepStage (Stage& stage, Float4 input, int trackedLanes) noexcept
 {
-    for (int lane = 0; lane < numLanes; ++lane)
-        prepareFreshDamping (stage, lane);
+    const auto coefficient = _mm_set1_ps (g);
+    auto q = stage.limiter.freshDamping (_mm_load_ps (stage.q), resonance).v;
+    auto bp = _mm_load_ps (stage.bp);
+    auto lp = _mm_load_ps (stage.lp);
+    __m128 hp;
 
-    const auto coefficient = Float4::fill (g);
-    pass (stage, input, coefficient);
+    pass (input.v, q, coefficient, hp, bp, lp);
 
-    for (int lane = 0; lane < numLanes; ++lane)
-        if ((trackedLanes & (1 << lane)) != 0)
-            stage.limiters[(size_t) lane].track (trackedOutput (stage, lane), g, resonance,
-                                                  constants.limiterSmoothing, stage.q[lane]);
+    if (trackedLanes != 0)
+        q = stage.limiter.track (type == Type::lowpass ? lp : hp, q, trackedLanes, g, resonance, constants.limiterSmoothing).v;
 
-    pass (stage, input, coefficient);
-    return _mm_load_ps (type == Type::lowpass ? stage.lp : stage.hp);
+    pass (input.v, q, coefficient, hp, bp, lp);
+
+    _mm_store_ps (stage.q, q);
+    _mm_store_ps (stage.bp, bp);
+    _mm_store_ps (stage.lp, lp);
+    return type == Type::lowpass ? lp : hp;
 }
 
 float SvFilter::stepStageLane (Stage& stage, int lane, float input) noexcept
 {
-    prepareFreshDamping (stage, lane);
-    passLane (stage, lane, input, g);
-    stage.limiters[(size_t) lane].track (trackedOutput (stage, lane), g, resonance, constants.limiterSmoothing, stage.q[lane]);
-    passLane (stage, lane, input, g);
-    return trackedOutput (stage, lane);
+    auto q = stage.limiter.freshDampingLane (lane, stage.q[lane], resonance);
+    auto bp = stage.bp[lane];
+    auto lp = stage.lp[lane];
+    float hp;
+
+    passLane (input, q, g, hp, bp, lp);
+    q = stage.limiter.trackLane (lane, type == Type::lowpass ? lp : hp, q, g, resonance, constants.limiterSmoothing);
+    passLane (input, q, g, hp, bp, lp);
+
+    stage.q[lane] = q;
+    stage.bp[lane] = bp;
+    stage.lp[lane] = lp;
+    return type == Type::lowpass ? lp : hp;
 }
 
 Float4 SvFilter::process (Float4 input, int trackedLanes) noexcept

@@ -15,33 +15,59 @@ struct FilterConstants
 };
 
 /**
-    Keeps one lane of one filter stage from running away at high resonance: it follows
-    the peaks of the stage's output half-cycle by half-cycle and, for a loud lane, adds
-    a little damping, smoothly.
+    Keeps the four lanes of one filter stage from running away at high resonance: each
+    lane follows the peaks of the stage's output half-cycle by half-cycle and, for a loud
+    lane, adds a little damping, smoothly.
+
+    The lanes run side by side (track) or one at a time (trackLane); a lane computes
+    exactly the same numbers either way.
 */
 class ResonanceLimiter
 {
 public:
+    static constexpr int numLanes = 4;
+
+    /** One lane's state as it can be read. */
+    struct Lane
+    {
+        float target, smoothed;
+        bool fresh;     // not tracked since the reset
+
+        float getTargetGain() const noexcept    { return target; }
+        float getSmoothedGain() const noexcept  { return smoothed; }
+        bool isFresh() const noexcept           { return fresh; }
+    };
+
     ResonanceLimiter() noexcept  { reset(); }
 
     void reset() noexcept;
 
-    /** Whether the limiter has not tracked since its reset. */
-    bool isFresh() const noexcept  { return polarity == -1; }
+    /** The damping q of the stage's lanes before its first pass: fresh lanes take theirs
+        from the resonance r. */
+    Float4 freshDamping (Float4 q, float r) const noexcept;
+    float freshDampingLane (int lane, float q, float r) const noexcept;
 
-    /** One tracking step on the stage's output a, with the filter's coefficient g and
-        resonance r; may update the lane's damping q. */
-    void track (float a, float g, float r, float smoothing, float& q) noexcept;
+    /** One tracking step of the lanes set in trackedLanes (bit per lane) on the stage's
+        output a, with the filter's coefficient g and resonance r; returns the damping q,
+        changed where the limiter acts. */
+    Float4 track (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept;
+    float trackLane (int lane, float a, float q, float g, float r, float smoothing) noexcept;
 
-    float getSmoothedGain() const noexcept  { return smoothed; }
-    float getTargetGain() const noexcept    { return target; }
+    Lane getLane (int lane) const noexcept;
 
 private:
-    float peak = 0.0f, lastPeak = 0.0f;
-    float negPeak = -1.0f, posPeak = -1.0f, halfPeak = -1.0f;
-    int polarity = -1;
-    float target = 1.0f, smoothed = 1.0f;
-    float lastResonance = -1.0f, lastCoefficient = -1.0f;
+    void updateTargets (int changedLanes, float g) noexcept;
+
+    alignas (16) float peak[numLanes];
+    alignas (16) float lastPeak[numLanes];
+    alignas (16) float negPeak[numLanes];
+    alignas (16) float posPeak[numLanes];
+    alignas (16) float halfPeak[numLanes];
+    alignas (16) float polarity[numLanes];     // -1 fresh, 0 in a positive half-cycle, 1 in a negative one
+    alignas (16) float target[numLanes];
+    alignas (16) float smoothed[numLanes];
+    alignas (16) float lastResonance[numLanes];
+    alignas (16) float lastCoefficient[numLanes];
 };
 
 /**
@@ -57,7 +83,7 @@ class SvFilter
 public:
     enum class Type { lowpass, highpass };
 
-    static constexpr int numLanes = 4;
+    static constexpr int numLanes = ResonanceLimiter::numLanes;
     static constexpr int numStages = 2;
 
     SvFilter (Type type, const FilterConstants& constants) noexcept;
@@ -80,25 +106,20 @@ public:
     float getCoefficient() const noexcept   { return g; }
     float getResonance() const noexcept     { return resonance; }
     float getLastCutoff() const noexcept    { return lastCutoff; }
-    float getDamping (int stage, int lane) const noexcept  { return stages[(size_t) stage].q[(size_t) lane]; }
-    const ResonanceLimiter& getLimiter (int stage, int lane) const noexcept  { return stages[(size_t) stage].limiters[(size_t) lane]; }
+    float getDamping (int stage, int lane) const noexcept  { return stages[(size_t) stage].q[lane]; }
+    ResonanceLimiter::Lane getLimiter (int stage, int lane) const noexcept  { return stages[(size_t) stage].limiter.getLane (lane); }
 
 private:
     struct Stage
     {
-        alignas (16) float hp[numLanes] {};
         alignas (16) float lp[numLanes] {};
         alignas (16) float bp[numLanes] {};
         alignas (16) float q[numLanes] {};
-        std::array<ResonanceLimiter, numLanes> limiters;
+        ResonanceLimiter limiter;
     };
 
-    void prepareFreshDamping (Stage& stage, int lane) noexcept;
-    float trackedOutput (const Stage& stage, int lane) const noexcept;
     Float4 stepStage (Stage& stage, Float4 input, int trackedLanes) noexcept;
     float stepStageLane (Stage& stage, int lane, float input) noexcept;
-    static void pass (Stage& stage, Float4 input, Float4 coefficient) noexcept;
-    static void passLane (Stage& stage, int lane, float input, float coefficient) noexcept;
 
     const Type type;
     const FilterConstants& constants;

@@ -1,0 +1,184 @@
+#include "VoiceTestRig.h"
+
+#include "params/LookupTables.h"
+#include "platform/CrtRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace voice_test;
+
+namespace
+{
+    constexpr float defaultPeak = 0.1768f;      // both triangles in phase, centre pan, Master Gain 0.5
+    constexpr int second = 44100;
+
+    // Settles past the note's start transient.
+    constexpr int settled = 4000;
+
+    /** The first frame above 1% of the buffer's peak: the note's first frame, where its
+        band-limited start has risen out of the tiny ringing that leads up to it. */
+    int onsetFrame (const std::vector<float>& out)
+    {
+        const auto threshold = 0.01f * peak (out, 0);
+
+        for (size_t f = 0; 2 * f < out.size(); ++f)
+            if (std::fabs (out[2 * f]) > threshold)
+                return static_cast<int> (f);
+
+        return -1;
+    }
+}
+
+TEST (VoiceRender, DefaultProgramPlaysBothTrianglesInTheCentre)
+{
+    SynthRig rig;
+    const auto out = renderNote (rig, 45, 0, second);
+
+    for (size_t f = 0; 2 * f < out.size(); ++f)
+        ASSERT_EQ (out[2 * f], out[2 * f + 1]) << f;
+
+    // The band-limited corners round the peak slightly.
+    EXPECT_NEAR (defaultPeak, peak (out, 0, settled), defaultPeak * 0.025f);
+    EXPECT_NEAR (0.0, mean (out, 0, settled, second), 1.0e-4);
+}
+
+TEST (VoiceRender, MasterGainScalesTheMix)
+{
+    SynthRig reference;
+    const auto base = renderNote (reference, 57, 0, 8000);
+
+    struct Case { float masterGain; float factor; };
+
+    for (const auto c : { Case { 1.0f, 4.0f }, Case { 0.0f, 0.0f } })
+    {
+        SynthRig rig;
+        rig.set ("Master Gain", c.masterGain);
+        const auto out = renderNote (rig, 57, 0, 8000);
+
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (base[i] * c.factor, out[i]) << c.masterGain << " " << i;
+    }
+}
+
+TEST (VoiceRender, PulseMeanFollowsItsSymmetry)
+{
+    for (const auto s : { 0.2f, 0.5f, 0.8f })
+    {
+        SynthRig rig;
+        rig.set ({ { "Osc1 Wavetype", 0.5f }, { "Osc2 Wavetype", 0.5f }, { "Osc1 Symmetry", s }, { "Osc2 Symmetry", s } });
+        const auto out = renderNote (rig, 45, 0, second);
+
+        EXPECT_NEAR ((2.0 * s - 1.0) * defaultPeak, mean (out, 0, settled, second), 2.0e-3) << s;
+    }
+}
+
+TEST (VoiceRender, NoteSoundsOneLookaheadAfterItsOffset)
+{
+    struct Case { double rate; int lookahead; };
+
+    for (const auto c : { Case { 44100.0, 88 }, Case { 48000.0, 96 } })
+    {
+        for (const auto offset : { 0, 37, 300 })
+        {
+            SynthRig rig (c.rate);
+            ASSERT_EQ (c.lookahead, rig.lookahead);
+            const auto out = renderNote (rig, 69, offset, 2000);
+
+            EXPECT_EQ (offset + c.lookahead, onsetFrame (out)) << c.rate << " " << offset;
+        }
+    }
+}
+
+TEST (VoiceRender, PanLawIsConstantPower)
+{
+    SynthRig left;
+    left.set ({ { "Osc1 Pan", 0.0f }, { "Osc2 Pan", 0.0f } });
+    const auto hardLeft = renderNote (left, 45, 0, second);
+
+    for (size_t f = 0; 2 * f < hardLeft.size(); ++f)
+        ASSERT_EQ (0.0f, hardLeft[2 * f + 1]) << f;
+
+    SynthRig centre;
+    const auto centred = renderNote (centre, 45, 0, second);
+    const auto dB = 20.0 * std::log10 (peak (centred, 0, settled) / peak (hardLeft, 0, settled));
+
+    EXPECT_NEAR (-3.01, dB, 0.01);
+}
+
+TEST (VoiceRender, StolenVoiceFadesOutAndEnds)
+{
+    SynthRig rig;
+    rig.set ("Note Mode", 0.5f);    // "Mono": a new note fades the sounding voice out
+    rig.engine.noteOn (1, 60, 1.0f);
+    rig.render (2000);
+
+    int sounding = -1;
+
+    for (int v = 0; v < numVoices; ++v)
+        if (rig.voice (v).active)
+            sounding = v;
+
+    ASSERT_GE (sounding, 0);
+    rig.engine.noteOn (1, 64, 1.0f);
+    ASSERT_TRUE (rig.voice (sounding).fading);
+
+    // 1 - k step stays above the step for k up to 248 at 44.1 kHz; the 249th frame ends the voice.
+    rig.render (248);
+    EXPECT_TRUE (rig.voice (sounding).active);
+    rig.render (1);
+    EXPECT_FALSE (rig.voice (sounding).active);
+}
+
+TEST (VoiceRender, ReleasedNoteEndsAfterItsEndTransition)
+{
+    SynthRig rig;
+    rig.engine.noteOn (1, 60, 1.0f);
+    rig.render (2000);
+    rig.engine.noteOff (60);
+    const auto out = rig.render (2000);
+
+    for (int v = 0; v < numVoices; ++v)
+        EXPECT_FALSE (rig.voice (v).active) << v;
+
+    // The note sounds on for one lookahead, then falls to silence within a quarter cycle.
+    EXPECT_GT (peak (std::vector<float> (out.begin(), out.begin() + 2 * 80), 0), 0.1f);
+    EXPECT_EQ (0.0f, peak (out, 0, 88 + 60));
+}
+
+TEST (VoiceRender, VectorPathMatchesScalarPathExactly)
+{
+    const std::vector<std::vector<Setting>> patches
+    {
+        {},
+        { { "Oscillator Mode", 0.0f }, { "LPF OnOff", 0.0f } },
+        { { "Oscillator Mode", 1.0f }, { "Osc2 Pan", 0.9f }, { "HPF OnOff", 1.0f }, { "HPF Fc", 0.4f }, { "HPF Q", 0.8f } },
+        { { "Osc1 Wavetype", 0.5f }, { "Osc2 Wavetype", 1.0f }, { "Osc2 Semitones", 0.7f }, { "Osc1 Pan", 0.2f },
+          { "LPF Fc", 0.55f }, { "LPF Q", 0.95f }, { "HPF OnOff", 1.0f }, { "HPF Fc", 0.2f }, { "Osc1 Gain", 0.7f } },
+    };
+
+    for (size_t p = 0; p < patches.size(); ++p)
+    {
+        std::vector<float> outputs[2];
+
+        for (int vector = 0; vector < 2; ++vector)
+        {
+            SynthRig rig;
+            rig.set (patches[p]);
+            rig.useVectorPath (vector == 1);
+            rig.engine.noteOn (1, 40, 1.0f);
+            rig.engine.noteOn (1, 47, 0.8f);
+            outputs[vector] = rig.render (3000);
+            rig.set ("Osc1 Symmetry", 0.9f);     // a jump, with its transition
+            rig.engine.noteOff (40);
+            const auto rest = rig.render (3000);
+            outputs[vector].insert (outputs[vector].end(), rest.begin(), rest.end());
+        }
+
+        ASSERT_EQ (outputs[0].size(), outputs[1].size());
+
+        for (size_t i = 0; i < outputs[0].size(); ++i)
+            ASSERT_EQ (outputs[0][i], outputs[1][i]) << "patch " << p << " sample " << i;
+    }
+}
