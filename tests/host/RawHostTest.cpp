@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <thread>
 
 namespace
@@ -194,4 +196,115 @@ TEST (RawHost, OpensAndClosesTwiceInOneProcess)
         host.process (outputs, 256, { { 0, 0x90, 60, 100 } });
         host.suspend();
     }
+}
+
+namespace
+{
+    constexpr int defaultProgram = 169;   // bank 3 position 20, "init20": every parameter at its default
+
+    float peakOf (const std::vector<std::vector<float>>& outputs, size_t from, size_t to)
+    {
+        float peak = 0.0f;
+
+        for (const auto& channel : outputs)
+            for (size_t i = from; i < std::min (to, channel.size()); ++i)
+                peak = std::max (peak, std::abs (channel[i]));
+
+        return peak;
+    }
+
+    /** Plays blocks of silence-in and returns the peak of the last one. */
+    float peakAfterBlocks (RawVstHost& host, int blocks, int blockSize)
+    {
+        auto outputs = makeOutputs (2, blockSize);
+
+        for (int i = 0; i < blocks; ++i)
+            host.process (outputs, blockSize);
+
+        return peakOf (outputs, 0, (size_t) blockSize);
+    }
+}
+
+TEST (RawHost, ANoteSoundsOneLookaheadAfterItsOffset)
+{
+    struct Case { double rate; int lookahead; };
+
+    for (const auto& c : { Case { 44100.0, 88 }, Case { 48000.0, 96 } })
+    {
+        RawVstHost host (QUORVANE_PLUGIN_PATH);
+        ASSERT_TRUE (host.isOpen());
+        host.dispatch (RawVstHost::opSetProgram, 0, defaultProgram);
+        host.resume (c.rate, 512);
+
+        auto outputs = makeOutputs (2, 512);
+        host.process (outputs, 512, { { 0, 0x90, 60, 100 } });
+
+        // The band-limited start of the note reaches back a fraction of a cycle into the
+        // frames before its onset, far below the note itself; earlier frames stay silent.
+        EXPECT_EQ (0.0f, peakOf (outputs, 0, (size_t) c.lookahead / 2)) << c.rate;
+        EXPECT_LT (peakOf (outputs, 0, (size_t) c.lookahead), 0.001f) << c.rate;
+        EXPECT_GT (peakOf (outputs, (size_t) c.lookahead, 512), 0.01f) << c.rate;
+        host.suspend();
+    }
+}
+
+TEST (RawHost, NoteOffsThatArriveWhileBypassedStillEndTheNotes)
+{
+    constexpr int block = 512;
+
+    for (bool sendNoteOff : { false, true })
+    {
+        RawVstHost host (QUORVANE_PLUGIN_PATH);
+        ASSERT_TRUE (host.isOpen());
+        host.dispatch (RawVstHost::opSetProgram, 0, defaultProgram);
+        host.resume (44100.0, block);
+
+        auto outputs = makeOutputs (2, block);
+        host.process (outputs, block, { { 0, 0x90, 60, 100 } });
+
+        // A note-on with velocity 0 is a note-off; it arrives while the host bypasses.
+        host.dispatch (RawVstHost::opSetBypass, 0, 1);
+        host.process (outputs, block, sendNoteOff ? std::vector<RawVstHost::Event> { { 10, 0x90, 60, 0 } }
+                                                  : std::vector<RawVstHost::Event> {});
+        host.dispatch (RawVstHost::opSetBypass, 0, 0);
+
+        const auto peak = peakAfterBlocks (host, 200, block);
+
+        if (sendNoteOff)
+            EXPECT_EQ (0.0f, peak);
+        else
+            EXPECT_GT (peak, 0.01f);
+
+        host.suspend();
+    }
+}
+
+TEST (RawHost, AStateSavedAndRestoredGivesEveryParameterBack)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    auto& effect = host.getEffect();
+    host.dispatch (RawVstHost::opSetProgram, 0, 3);
+
+    std::vector<float> saved;
+
+    for (int id = 0; id < effect.numParams; ++id)
+        saved.push_back (effect.getParameter (&effect, id));
+
+    void* chunk = nullptr;
+    const auto size = host.dispatch (RawVstHost::opGetChunk, 0, 0, &chunk);
+    ASSERT_GT (size, 0);
+    const std::vector<char> state (static_cast<char*> (chunk), static_cast<char*> (chunk) + size);
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+
+    for (int id = 0; id < effect.numParams; ++id)
+        effect.setParameter (&effect, id, value (random));
+
+    auto copy = state;
+    host.dispatch (RawVstHost::opSetChunk, 0, (VstIntPtr) copy.size(), copy.data());
+
+    for (int id = 0; id < effect.numParams; ++id)
+        ASSERT_EQ (saved[(size_t) id], effect.getParameter (&effect, id)) << id;
 }
