@@ -89,27 +89,30 @@ TEST (VoiceModulation, VelocityRouteScalesTheGain)
     EXPECT_NEAR (0.25, levels[1] / levels[0], 0.01);
 }
 
-TEST (VoiceModulation, EightVoiceGroupsRenderWhatOneGroupRenders)
+TEST (VoiceModulation, EveryGroupCountRendersWhatOneGroupRenders)
 {
-    std::vector<float> outputs[2];
-    const int processorCounts[2] = { 1, 8 };
+    const int processorCounts[] = { 1, 2, 4, 8 };
+    std::vector<std::vector<float>> outputs;
 
-    for (int i = 0; i < 2; ++i)
+    for (const auto processors : processorCounts)
     {
-        SynthRig rig (44100.0, processorCounts[i]);
+        SynthRig rig (44100.0, processors);
 
         for (const auto note : { 48, 52, 55, 59, 62, 65, 69, 72 })
             rig.engine.noteOn (1, note, 0.9f);
 
-        outputs[i] = rig.render (3000);
+        auto output = rig.render (3000);
         rig.engine.noteOff (52);
         rig.engine.noteOff (62);
         const auto rest = rig.render (3000);
-        outputs[i].insert (outputs[i].end(), rest.begin(), rest.end());
+        output.insert (output.end(), rest.begin(), rest.end());
+        outputs.push_back (output);
     }
 
-    for (size_t s = 0; s < outputs[0].size(); ++s)
-        ASSERT_NEAR (outputs[0][s], outputs[1][s], 1.0e-5) << s;
+    // The groups' buffers are mixed in the order they finish, so sums may round apart.
+    for (size_t i = 1; i < outputs.size(); ++i)
+        for (size_t s = 0; s < outputs[0].size(); ++s)
+            ASSERT_NEAR (outputs[0][s], outputs[i][s], 1.0e-6) << processorCounts[i] << " processors, sample " << s;
 }
 
 TEST (VoiceModulation, LockedSecondOscillatorRunsAtItsRatio)
