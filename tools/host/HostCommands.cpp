@@ -23,12 +23,12 @@ namespace
     constexpr const char* usage =
         "usage:\n"
         "  quorvane-host info PLUGIN\n"
-        "  quorvane-host render PLUGIN (--midi FILE.mid | --notes SPEC) --seconds S --out FILE.wav\n"
+        "  quorvane-host render PLUGIN (--midi FILE.mid | --notes NOTES) --seconds S --out FILE.wav\n"
         "                [--rate R] [--block B] [--program N] [--state FILE] [--tempo BPM]\n"
         "  quorvane-host bench PLUGIN [--seconds S] [--rate R] [--block B]\n"
         "  quorvane-host state save PLUGIN --out FILE [--program N]\n"
         "  quorvane-host state load PLUGIN FILE [--out FILE]\n"
-        "SPEC is a comma-separated list of NOTE:START:LENGTH[:VELOCITY], times in seconds.\n";
+        "NOTES is a comma-separated list of NOTE:START:LENGTH[:VELOCITY], times in seconds.\n";
 
     // The capabilities a host commonly asks about; info prints the answer to each.
     const char* const queriedCapabilities[] =
@@ -265,7 +265,7 @@ namespace
     {
         if (line.has ("midi") == line.has ("notes"))
         {
-            error = "render needs exactly one of --midi FILE.mid and --notes SPEC";
+            error = "render needs exactly one of --midi FILE.mid and --notes NOTES";
             return false;
         }
 
