@@ -122,19 +122,9 @@ void Envelope::setStepHold (EnvelopeStage segment, int lfoIndex, const StepHoldR
 bool Envelope::runDelay()
 {
     output = 0.0f;
-    auto& segment = segments[delaySegment];
-    setUpSegment (segment, inputs.delay);
 
-    if (segment.infinite)
+    if (waitSegment (segments[delaySegment], inputs.delay))
         return false;
-
-    if (segment.length != 0)
-    {
-        stepProgress (segment);
-
-        if (segment.progress <= 1.0)
-            return false;
-    }
 
     stage = EnvelopeStage::attack;
     return true;
@@ -146,22 +136,11 @@ bool Envelope::runAttack()
         initialLevel = inputs.initial.read();
 
     auto& segment = segments[attackSegment];
-    setUpSegment (segment, inputs.attack);
 
-    if (segment.length != 0)
+    if (rampSegment (segment, inputs.attack))
     {
-        if (! segment.infinite)
-            stepShapedProgress (segment);
-
-        if (segment.progress <= 1.0)
-        {
-            output = initialLevel + (1.0f - initialLevel) * static_cast<float> (segment.progress);
-
-            if (anyStepHold)
-                applyStepHolds (stepHolds[attackHold], output);
-
-            return false;
-        }
+        setRampOutput (initialLevel + (1.0f - initialLevel) * static_cast<float> (segment.progress), attackHold);
+        return false;
     }
 
     output = 1.0f;
@@ -171,19 +150,8 @@ bool Envelope::runAttack()
 
 bool Envelope::runHold()
 {
-    auto& segment = segments[holdSegment];
-    setUpSegment (segment, inputs.hold);
-
-    if (segment.infinite)
+    if (waitSegment (segments[holdSegment], inputs.hold))
         return false;
-
-    if (segment.length != 0)
-    {
-        stepProgress (segment);
-
-        if (segment.progress <= 1.0)
-            return false;
-    }
 
     stage = EnvelopeStage::decay;
     return true;
@@ -192,23 +160,12 @@ bool Envelope::runHold()
 bool Envelope::runDecay()
 {
     auto& segment = segments[decaySegment];
-    setUpSegment (segment, inputs.decay);
 
-    if (segment.length != 0)
+    if (rampSegment (segment, inputs.decay))
     {
-        if (! segment.infinite)
-            stepShapedProgress (segment);
-
-        if (segment.progress <= 1.0)
-        {
-            const auto sustainLevel = inputs.sustain.readRaw();
-            output = 1.0f - (1.0f - sustainLevel) * static_cast<float> (segment.progress);
-
-            if (anyStepHold)
-                applyStepHolds (stepHolds[decayHold], output);
-
-            return false;
-        }
+        const auto sustainLevel = inputs.sustain.readRaw();
+        setRampOutput (1.0f - (1.0f - sustainLevel) * static_cast<float> (segment.progress), decayHold);
+        return false;
     }
 
     if (repeat)
@@ -235,26 +192,51 @@ void Envelope::restart()
 void Envelope::runRelease()
 {
     auto& segment = segments[releaseSegment];
-    setUpSegment (segment, inputs.release);
 
-    if (segment.length != 0)
+    if (rampSegment (segment, inputs.release))
     {
-        if (! segment.infinite)
-            stepShapedProgress (segment);
-
-        if (segment.progress <= 1.0)
-        {
-            output = releaseStart * (1.0f - static_cast<float> (segment.progress));
-
-            if (anyStepHold)
-                applyStepHolds (stepHolds[releaseHold], output);
-
-            return;
-        }
+        setRampOutput (releaseStart * (1.0f - static_cast<float> (segment.progress)), releaseHold);
+        return;
     }
 
     output = 0.0f;
     ended = true;
+}
+
+bool Envelope::waitSegment (Segment& segment, const RoutedValue& time)
+{
+    setUpSegment (segment, time);
+
+    if (segment.infinite)
+        return true;
+
+    if (segment.length == 0)
+        return false;
+
+    stepProgress (segment);
+    return segment.progress <= 1.0;
+}
+
+bool Envelope::rampSegment (Segment& segment, const RoutedValue& time)
+{
+    setUpSegment (segment, time);
+
+    if (segment.length == 0)
+        return false;
+
+    // An infinite time holds the ramp where it is.
+    if (! segment.infinite)
+        stepShapedProgress (segment);
+
+    return segment.progress <= 1.0;
+}
+
+void Envelope::setRampOutput (float level, StepHoldIndex holdGroup)
+{
+    output = level;
+
+    if (anyStepHold)
+        applyStepHolds (stepHolds[holdGroup], output);
 }
 
 void Envelope::setUpSegment (Segment& segment, const RoutedValue& time)

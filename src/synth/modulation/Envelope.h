@@ -108,6 +108,9 @@ private:
     void restart();
     void runRelease();
 
+    bool waitSegment (Segment& segment, const RoutedValue& time);   // true while the wait goes on
+    bool rampSegment (Segment& segment, const RoutedValue& time);   // true while the ramp goes on
+    void setRampOutput (float level, StepHoldIndex holdGroup);
     void setUpSegment (Segment& segment, const RoutedValue& time);
     void stepProgress (Segment& segment) const;
     void stepShapedProgress (Segment& segment) const;   // exponential with "Exp"
