@@ -13,7 +13,6 @@ namespace
     constexpr double lookaheadSeconds = 0.002;
     constexpr int maxLookaheadSamples = 1024;
     constexpr float fadeStepAtUnitRate = 176.4f;
-    constexpr int pitchWheelCentre = 8192;
     constexpr size_t reservedSegmentEvents = 1024;
 }
 
@@ -132,14 +131,7 @@ void BlockScheduler::handleMidiMessage (const juce::MidiMessage& message)
         owner.handleMidiController (data1, data2);
 }
 
-void BlockScheduler::setPitchWheel (int value)
-{
-    const bool down = value < pitchWheelCentre;
-    const float amount = value > pitchWheelCentre ? (float) (value - pitchWheelCentre) / 8191.0f
-                                                  : (float) (pitchWheelCentre - value) / 8192.0f;
-    owner.synthEngine->setPitchBend (down, amount);
-}
-
+void BlockScheduler::setPitchWheel (int value)                       { owner.synthEngine->setPitchWheel (value); }
 void BlockScheduler::noteOn (int channel, int note, float velocity)  { owner.synthEngine->noteOn (channel, note, velocity); }
 void BlockScheduler::noteOff (int note)                              { owner.synthEngine->noteOff (note); }
 void BlockScheduler::allNotesOff()                                   { owner.synthEngine->allNotesOff(); }
