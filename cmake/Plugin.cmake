@@ -1,5 +1,9 @@
 # The plug-in: JUCE's VST 2.4 wrapper around the processor, editor and panels.
-find_package(JUCE 7.0.5 CONFIG REQUIRED)
+if(WIN32)
+    include(${PROJECT_SOURCE_DIR}/cmake/WindowsJuce.cmake)
+else()
+    find_package(JUCE 7.0.5 CONFIG REQUIRED)
+endif()
 
 juce_set_vst2_sdk_path(${PROJECT_SOURCE_DIR}/src/platform/vst2)
 
@@ -56,7 +60,29 @@ set_source_files_properties(${QUORVANE_PLUGIN_SOURCES} PROPERTIES COMPILE_OPTION
 target_compile_definitions(Quorvane_VST PRIVATE VSTPluginMain=juceVSTPluginMain)
 target_sources(Quorvane_VST PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/processor/VstEntryPoint.cpp)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/processor/VstEntryPoint.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
-target_link_options(Quorvane_VST PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst-exports.map")
-set_target_properties(Quorvane_VST PROPERTIES
-    PREFIX ""
-    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst-exports.map)
+set_target_properties(Quorvane_VST PROPERTIES PREFIX "")
+
+if(WIN32)
+    # Quorvane64.dll or Quorvane32.dll, the same instrument for either kind of host.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(QUORVANE_WINDOWS_BITS 64)
+    else()
+        set(QUORVANE_WINDOWS_BITS 32)
+    endif()
+
+    set(QUORVANE_EXPORTS_FILE ${PROJECT_SOURCE_DIR}/cmake/vst-exports-win${QUORVANE_WINDOWS_BITS}.def)
+    target_sources(Quorvane_VST PRIVATE ${QUORVANE_EXPORTS_FILE})
+    set_target_properties(Quorvane_VST PROPERTIES
+        OUTPUT_NAME Quorvane${QUORVANE_WINDOWS_BITS}
+        LINK_DEPENDS ${QUORVANE_EXPORTS_FILE})
+    target_link_libraries(Quorvane PRIVATE quorvane_image_codecs)
+
+    # The wrapper marks its entry point __declspec (dllexport), which the exports
+    # file cannot take back; compiled without that attribute, it stays private.
+    get_target_property(QUORVANE_JUCE_MODULE_ROOT juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set_source_files_properties(${QUORVANE_JUCE_MODULE_ROOT}/juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp
+        PROPERTIES COMPILE_DEFINITIONS "dllexport=used")
+else()
+    target_link_options(Quorvane_VST PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst-exports.map")
+    set_target_properties(Quorvane_VST PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst-exports.map)
+endif()

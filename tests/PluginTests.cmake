@@ -21,12 +21,61 @@ file(GLOB QUORVANE_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DI
 add_executable(quorvane_host_tests ${QUORVANE_HOST_TEST_SOURCES})
 target_include_directories(quorvane_host_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src/platform/vst2)
 target_link_libraries(quorvane_host_tests PRIVATE quorvane_hostlib GTest::gtest GTest::gtest_main)
+
+# Cross-built tests run under Wine, which shows the build machine's files as drive Z:.
+set(QUORVANE_TEST_DRIVE "")
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(QUORVANE_TEST_DRIVE "Z:")
+endif()
+
 target_compile_definitions(quorvane_host_tests PRIVATE
-    QUORVANE_PLUGIN_PATH="$<TARGET_FILE:Quorvane_VST>"
-    QUORVANE_HOST_PATH="$<TARGET_FILE:quorvane-host>"
-    QUORVANE_NOT_A_PLUGIN_PATH="$<TARGET_FILE:quorvane_fixture_not_a_plugin>"
-    QUORVANE_REFUSING_PLUGIN_PATH="$<TARGET_FILE:quorvane_fixture_refusing_plugin>")
+    QUORVANE_PLUGIN_PATH="${QUORVANE_TEST_DRIVE}$<TARGET_FILE:Quorvane_VST>"
+    QUORVANE_HOST_PATH="${QUORVANE_TEST_DRIVE}$<TARGET_FILE:quorvane-host>"
+    QUORVANE_NOT_A_PLUGIN_PATH="${QUORVANE_TEST_DRIVE}$<TARGET_FILE:quorvane_fixture_not_a_plugin>"
+    QUORVANE_REFUSING_PLUGIN_PATH="${QUORVANE_TEST_DRIVE}$<TARGET_FILE:quorvane_fixture_refusing_plugin>")
 add_dependencies(quorvane_host_tests Quorvane_VST quorvane-host
     quorvane_fixture_not_a_plugin quorvane_fixture_refusing_plugin)
 quorvane_warnings(quorvane_host_tests)
 gtest_discover_tests(quorvane_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
+
+# The Windows library as a bare Windows system and a host see it, read on the build machine.
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(QUORVANE_LIBRARY_FORMAT pei-x86-64)
+        set(QUORVANE_LIBRARY_EXPORTS VSTPluginMain)
+    else()
+        set(QUORVANE_LIBRARY_FORMAT pei-i386)
+        set(QUORVANE_LIBRARY_EXPORTS "VSTPluginMain;main")
+    endif()
+
+    add_test(NAME PluginLibrary.FormatImportsAndExports
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:Quorvane_VST> -DOBJDUMP=${CMAKE_OBJDUMP}
+            -DFORMAT=${QUORVANE_LIBRARY_FORMAT} "-DEXPORTS=${QUORVANE_LIBRARY_EXPORTS}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsLibrary.cmake)
+    set_tests_properties(PluginLibrary.FormatImportsAndExports PROPERTIES LABELS host)
+endif()
+
+# Given the folders of the two Windows builds (Release builds), the Linux build also
+# compares what their libraries report and render under Wine with its own library's.
+set(QUORVANE_WINDOWS_BUILDS "" CACHE STRING "The 64-bit and 32-bit Windows build folders, to compare with")
+
+if(QUORVANE_WINDOWS_BUILDS AND NOT WIN32)
+    list(GET QUORVANE_WINDOWS_BUILDS 0 QUORVANE_WINDOWS64_BUILD)
+    list(GET QUORVANE_WINDOWS_BUILDS 1 QUORVANE_WINDOWS32_BUILD)
+    set(QUORVANE_WINDOWS_PLUGIN_FOLDER src/Quorvane_artefacts/Release/VST)
+
+    add_executable(quorvane_windows_builds_tests host/windows/WindowsBuildsTest.cpp host/ProcessRunner.cpp)
+    target_link_libraries(quorvane_windows_builds_tests PRIVATE GTest::gtest GTest::gtest_main)
+    target_compile_definitions(quorvane_windows_builds_tests PRIVATE
+        QUORVANE_PLUGIN_PATH="$<TARGET_FILE:Quorvane_VST>"
+        QUORVANE_HOST_PATH="$<TARGET_FILE:quorvane-host>"
+        QUORVANE_WINE_RUN="${PROJECT_SOURCE_DIR}/tools/wine-run.sh"
+        QUORVANE_WINDOWS64_HOST="${QUORVANE_WINDOWS64_BUILD}/tools/quorvane-host.exe"
+        QUORVANE_WINDOWS64_PLUGIN="${QUORVANE_WINDOWS64_BUILD}/${QUORVANE_WINDOWS_PLUGIN_FOLDER}/Quorvane64.dll"
+        QUORVANE_WINDOWS32_HOST="${QUORVANE_WINDOWS32_BUILD}/tools/quorvane-host.exe"
+        QUORVANE_WINDOWS32_PLUGIN="${QUORVANE_WINDOWS32_BUILD}/${QUORVANE_WINDOWS_PLUGIN_FOLDER}/Quorvane32.dll")
+    add_dependencies(quorvane_windows_builds_tests Quorvane_VST quorvane-host)
+    quorvane_warnings(quorvane_windows_builds_tests)
+    gtest_discover_tests(quorvane_windows_builds_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS windows-builds)
+endif()

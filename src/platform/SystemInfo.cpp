@@ -1,9 +1,26 @@
 #include "SystemInfo.h"
 
-#include <thread>
+#if defined (_WIN32)
+ #include <windows.h>
+#else
+ #include <thread>
+#endif
 
 namespace platform
 {
+   #if defined (_WIN32)
+    int logicalProcessorCount() noexcept
+    {
+        SYSTEM_INFO info {};
+        GetSystemInfo (&info);
+        return info.dwNumberOfProcessors > 0 ? (int) info.dwNumberOfProcessors : 1;
+    }
+
+    bool processorHasSse() noexcept
+    {
+        return IsProcessorFeaturePresent (PF_XMMI_INSTRUCTIONS_AVAILABLE) != 0;
+    }
+   #else
     int logicalProcessorCount() noexcept
     {
         const auto count = std::thread::hardware_concurrency();
@@ -18,4 +35,5 @@ namespace platform
         return false;
        #endif
     }
+   #endif
 }

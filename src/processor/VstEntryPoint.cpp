@@ -138,7 +138,15 @@ namespace
     }
 }
 
-extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audioMasterCallback hostCallback)
+// Linux keeps this symbol alone visible (cmake/vst-exports.map); the Windows
+// libraries name their exports in cmake/vst-exports-win64.def and -win32.def.
+#if defined (_WIN32)
+ #define QUORVANE_ENTRY_POINT extern "C"
+#else
+ #define QUORVANE_ENTRY_POINT extern "C" __attribute__ ((visibility ("default")))
+#endif
+
+QUORVANE_ENTRY_POINT AEffect* VSTPluginMain (audioMasterCallback hostCallback)
 {
     auto* effect = juceVSTPluginMain (hostCallback);
 

@@ -14,11 +14,6 @@ namespace
         return runProcess (QUORVANE_HOST_PATH, args);
     }
 
-    std::string temporaryPath (const std::string& name)
-    {
-        return "/tmp/quorvane-host-test-" + std::to_string (::getpid()) + "-" + name;
-    }
-
     std::vector<char> readBytes (const std::string& path)
     {
         std::ifstream stream (path, std::ios::binary);

@@ -13,3 +13,6 @@ struct ProcessResult
 
 /** Runs a program with the given arguments, without a shell, and waits for it. */
 ProcessResult runProcess (const std::string& program, const std::vector<std::string>& args);
+
+/** A path in the system's temporary folder, unique to this test process. */
+std::string temporaryPath (const std::string& name);

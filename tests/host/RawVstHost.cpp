@@ -1,6 +1,12 @@
 #include "RawVstHost.h"
 
-#include <dlfcn.h>
+#if defined (_WIN32)
+ #include <windows.h>
+
+ #include <filesystem>
+#else
+ #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +17,43 @@ namespace
     // The host object for the callback of the effect being created, before its record exists.
     thread_local RawVstHost* hostBeingCreated = nullptr;
 
+   #if defined (_WIN32)
+    void* openLibrary (const std::string& path)
+    {
+        return LoadLibraryW (std::filesystem::path (path).wstring().c_str());
+    }
+
+    void* findSymbol (void* library, const char* name)
+    {
+        return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (library), name));
+    }
+
+    void closeLibrary (void* library)
+    {
+        FreeLibrary (static_cast<HMODULE> (library));
+    }
+
+    /** The plug-in's framework delivers its delayed calls to the host through a
+        hidden window of the thread that opened it: that thread must dispatch them. */
+    void dispatchWindowMessages()
+    {
+        MSG message;
+
+        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageW (&message);
+        }
+    }
+   #else
+    void* openLibrary (const std::string& path)            { return dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+    void* findSymbol (void* library, const char* name)     { return dlsym (library, name); }
+    void closeLibrary (void* library)                      { dlclose (library); }
+
+    // The plug-in's framework calls the host from a message thread of its own.
+    void dispatchWindowMessages() {}
+   #endif
+
     constexpr int midiEventType = 1;
     constexpr int timeTempoValid = 1 << 10;
     constexpr int timePpqValid = 1 << 9;
@@ -19,13 +62,13 @@ namespace
 
 RawVstHost::RawVstHost (const std::string& libraryPath)
 {
-    library = dlopen (libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library = openLibrary (libraryPath);
 
     if (library == nullptr)
         return;
 
     using EntryPoint = AEffect* (*) (audioMasterCallback);
-    auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain"));
+    auto entry = reinterpret_cast<EntryPoint> (findSymbol (library, "VSTPluginMain"));
 
     if (entry == nullptr)
         return;
@@ -47,7 +90,7 @@ RawVstHost::~RawVstHost()
         dispatch (opClose);
 
     if (library != nullptr)
-        dlclose (library);
+        closeLibrary (library);
 }
 
 VstIntPtr RawVstHost::dispatch (int opcode, int index, VstIntPtr value, void* ptr, float opt)
@@ -114,6 +157,8 @@ bool RawVstHost::waitForHostCall (int hostOpcode, int timeoutMs)
 
     while (std::chrono::steady_clock::now() < end)
     {
+        dispatchWindowMessages();
+
         if (countHostCalls (hostOpcode) > 0)
             return true;
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 /**
-    A minimal VST 2.4 host for tests: loads a plug-in library with dlopen, calls its
-    entry point and drives the effect record directly. It speaks to the plug-in with
-    literal opcode numbers, written out here, so that a wrong value in the interface
-    headers the plug-in is built with is caught rather than shared.
+    A minimal VST 2.4 host for tests: loads a plug-in library (dlopen or LoadLibrary),
+    calls its entry point and drives the effect record directly. It speaks to the
+    plug-in with literal opcode numbers, written out here, so that a wrong value in
+    the interface headers the plug-in is built with is caught rather than shared.
 */
 class RawVstHost
 {

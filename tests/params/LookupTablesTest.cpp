@@ -31,7 +31,9 @@ TEST (LookupTables, SinTurn)
         { 0.0f,   0.0f,  0.0f },
         { 0.25f,  1.0f,  0.0f },
         { 0.75f, -1.0f,  0.0f },
-        { 1.0f,  static_cast<float> (std::sin (twoPi)), 0.0f },   // the last entry, not the wrap to 0
+        // The last entry, not the wrap to 0. The C runtimes' sines of 2 pi, which fill
+        // that entry, differ in their last digits (mingw-w64's uses the x87 fsin).
+        { 1.0f,  static_cast<float> (std::sin (twoPi)), 1.0e-19f },
         { 0.1f,  static_cast<float> (std::sin (0.1 * twoPi)), 0.00003f },
     });
 }

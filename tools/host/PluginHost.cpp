@@ -3,9 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
-#include <dlfcn.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -34,24 +40,78 @@ namespace
         std::int64_t position = 0;
     };
 
-    bool libraryHasEntryPoint (const std::string& path, std::string& error)
+    constexpr const char* entryPointNames[] = { "VSTPluginMain", "main" };
+
+   #if JUCE_WINDOWS
+    std::string describeLastError()
     {
-        auto* handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto code = GetLastError();
+        wchar_t* text = nullptr;
+        FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                        nullptr, code, 0, reinterpret_cast<wchar_t*> (&text), 0, nullptr);
+        const auto message = juce::String (text != nullptr ? text : L"").trim();
+        LocalFree (text);
+        return (message.isNotEmpty() ? message : "error " + juce::String ((int) code)).toStdString();
+    }
+
+    /** Loads the library for a moment: whether it exports an entry point, or nothing
+        (and the reason) when it cannot be loaded. */
+    std::optional<bool> exportsEntryPoint (const juce::File& file, std::string& reason)
+    {
+        auto* module = LoadLibraryW (file.getFullPathName().toWideCharPointer());
+
+        if (module == nullptr)
+        {
+            reason = describeLastError();
+            return std::nullopt;
+        }
+
+        bool found = false;
+
+        for (const auto* name : entryPointNames)
+            found = found || GetProcAddress (module, name) != nullptr;
+
+        FreeLibrary (module);
+        return found;
+    }
+   #else
+    std::optional<bool> exportsEntryPoint (const juce::File& file, std::string& reason)
+    {
+        auto* handle = dlopen (file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
 
         if (handle == nullptr)
         {
-            const char* reason = dlerror();
-            error = "cannot load library " + path + ": " + (reason != nullptr ? reason : "unknown error");
+            const char* text = dlerror();
+            reason = text != nullptr ? text : "unknown error";
+            return std::nullopt;
+        }
+
+        bool found = false;
+
+        for (const auto* name : entryPointNames)
+            found = found || dlsym (handle, name) != nullptr;
+
+        dlclose (handle);
+        return found;
+    }
+   #endif
+
+    bool libraryHasEntryPoint (const juce::File& file, std::string& error)
+    {
+        const auto path = file.getFullPathName().toStdString();
+        std::string reason;
+        const auto found = exportsEntryPoint (file, reason);
+
+        if (! found)
+        {
+            error = "cannot load library " + path + ": " + reason;
             return false;
         }
 
-        const bool found = dlsym (handle, "VSTPluginMain") != nullptr || dlsym (handle, "main") != nullptr;
-        dlclose (handle);
-
-        if (! found)
+        if (! *found)
             error = "not a VST 2.4 plug-in (no VSTPluginMain entry point): " + path;
 
-        return found;
+        return *found;
     }
 
     /** JUCE's hosting logs each plug-in it opens; the host's own report says enough. */
@@ -87,6 +147,8 @@ struct PluginHost::Impl
         text[sizeof (text) - 1] = 0;
         return text;
     }
+
+    RenderedAudio render (const std::vector<TimedMidiMessage>& messages, std::int64_t numSamples, double tempo);
 };
 
 PluginHost::PluginHost() : impl (std::make_unique<Impl>()) {}
@@ -106,7 +168,7 @@ std::string PluginHost::load (const std::string& path, double sampleRate, int bl
 
     std::string error;
 
-    if (! libraryHasEntryPoint (file.getFullPathName().toStdString(), error))
+    if (! libraryHasEntryPoint (file, error))
         return error;
 
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -205,16 +267,28 @@ void PluginHost::setState (const std::vector<char>& chunk)
 
 RenderedAudio PluginHost::render (const std::vector<TimedMidiMessage>& messages, std::int64_t numSamples, double tempo)
 {
-    auto& plugin = *impl->instance;
-    const auto blockSize = impl->blockSize;
+    // Hosts render on an audio thread of their own, never on the thread that opened
+    // the plug-in: the random numbers the engine draws while rendering then come from
+    // a generator that starts in the same state on every run, so a render repeats
+    // exactly.
+    RenderedAudio result;
+    std::thread renderer ([&] { result = impl->render (messages, numSamples, tempo); });
+    renderer.join();
+    return result;
+}
 
-    OfflinePlayHead playHead (tempo, impl->sampleRate);
+RenderedAudio PluginHost::Impl::render (const std::vector<TimedMidiMessage>& messages, std::int64_t numSamples,
+                                        double tempo)
+{
+    auto& plugin = *instance;
+
+    OfflinePlayHead playHead (tempo, sampleRate);
     plugin.setPlayHead (&playHead);
     plugin.setNonRealtime (true);
-    plugin.prepareToPlay (impl->sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
 
     RenderedAudio result;
-    result.sampleRate = impl->sampleRate;
+    result.sampleRate = sampleRate;
     result.left.reserve ((size_t) numSamples);
     result.right.reserve ((size_t) numSamples);
 

@@ -76,8 +76,9 @@ public:
     void setState (const std::vector<char>& chunk);
 
     /** Renders numSamples frames offline in blocks of the size given to load, feeding
-        each message at its sample position. The play head reports the tempo, the
-        position in quarter notes and a playing transport. */
+        each message at its sample position, on a thread of its own as a host's audio
+        thread would. The play head reports the tempo, the position in quarter notes
+        and a playing transport. */
     RenderedAudio render (const std::vector<TimedMidiMessage>& messages, std::int64_t numSamples, double tempo = 120.0);
 
     /** Lets JUCE deliver the asynchronous notices the plug-in sent to the host. */
