@@ -148,6 +148,10 @@ void Oscillator::setSpacings (float stepSpacingToUse, float rampSpacingToUse)
     rampSideSpacing = std::max (stepSpacing * 0.5f, rampSpacing);
     stepSideSpacing = std::max (rampSpacing * 0.5f, stepSpacing);
     halfWideSpacing = wideSpacing * 0.5f;
+
+    // The partner sounds in the same band: its window edges keep the same distances.
+    if (partner != nullptr)
+        partner->setSpacings (stepSpacingToUse, rampSpacingToUse);
 }
 
 void Oscillator::stopGlides()

@@ -5,9 +5,12 @@
 #include "synth/oscillator/GlideState.h"
 #include "synth/oscillator/LockRecord.h"
 #include "synth/oscillator/OscillatorTiming.h"
+#include "synth/oscillator/WindowArrangement.h"
 
 #include <array>
 #include <memory>
+
+struct SpmLink;
 
 /** A transition or a note start of an oscillator as its evaluation sees it: the
     correction slots written for it, how far the phase has run since, and the flag the
@@ -56,6 +59,13 @@ public:
         partnerStartType = 4,
         transitionType = 5,
         secondTransitionType = 6
+    };
+
+    /** The edges of the second oscillator's window. */
+    enum EdgeKind
+    {
+        startEdge = 1,
+        endEdge = 2
     };
 
     static constexpr float unset = 1.5f;            // a phase, symmetry or step not set
@@ -141,6 +151,36 @@ public:
         cycle and the wave elsewhere. */
     void writeWindowSet (CorrectionSet& set, float start, float end) const;
 
+    /** The reset set for one edge of the second oscillator's window, which sounds inside
+        and holds the level outside: the edge's step and slope change at edgePhase, acting
+        on the sample's side only (after the edge when sampleAfterEdge), and on the
+        sounding side the wave's corner between the edge and the sample. */
+    void writeEdgeRecords (float phase, int edgeKind, float edgePhase, bool sampleAfterEdge);
+
+    //==============================================================================
+    /** The window the voice asks for this frame, in cycles of the first oscillator. */
+    void setWindow (float start, float end);
+
+    /** The per-frame window update of the first oscillator (and of its partner while it
+        sounds): fits windows A and B to the request, runs their glides and rewrites their
+        edges' corrections. newRow is the frame's band-limit row, force what
+        updateSymmetry returned. False when nothing changed. */
+    bool updateWindow (int newRow, bool force);
+
+    /** Fits windows A and B and the mix to the request. */
+    void updateWindowEdges();
+
+    /** New targets for the two windows and the mix: taken at once for the first window
+        after a reset, glided to otherwise. */
+    void setWindowTargets (float aStartToUse, float aEndToUse, float mixToUse, float bStartToUse, float bEndToUse);
+
+    /** How far this wave's window edges keep from its corners at the current spacings. */
+    WindowSpacings windowSpacings() const;
+
+    /** The wave's value and slope just before a phase (at a corner, the segment that ends there). */
+    float valueBefore (float phase) const;
+    float slopeBefore (float phase) const;
+
     //==============================================================================
     /** The first oscillator (or its partner) at a phase, corrected. */
     float evaluateSteady (float phase, bool spmOn, const BandLimitRow& band);
@@ -159,6 +199,13 @@ public:
         and 2) or the transition (types 5 and 6); transitions add their own corrections
         into extra. The start types only prepare terms and give 0. */
     float evaluate (float phase, int type, const BandLimitRow& band, TermRecord& terms,
+                    OscillatorEvent& event, bool endRequested, float& extra);
+
+    /** The second oscillator (or its partner) with the SPM on: it sounds while the first
+        oscillator's phase lies in that oscillator's window and holds its level elsewhere,
+        its own phase running on. link holds the first oscillator, the frequency ratio and
+        the note-start and transition records; types as for the evaluation without SPM. */
+    float evaluate (float firstPhase, float phase, int type, const BandLimitRow& band, SpmLink& link,
                     OscillatorEvent& event, bool endRequested, float& extra);
 
     /** The second oscillator's wave during a transition; its event corrections go into extra. */
@@ -239,4 +286,9 @@ private:
     float endCorrections (float phase, const BandLimitRow& band, int mode, OscillatorEvent& transition, int windows);
     float correctionsWithEvent (float phase, const BandLimitRow& band, CorrectionSet& set, const CorrectionRecord* step,
                                 const CorrectionRecord* ramp, OscillatorEvent& event);
+
+    void takeRequestAtOnce (int newRow);
+    void writeWindowSets();
+    void commitWindow();
+    void swapWindowLockRecords();
 };

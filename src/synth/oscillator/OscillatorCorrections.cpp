@@ -8,6 +8,7 @@
 namespace
 {
     constexpr float stepAmplitudeScale = 0.5f;     // (a - b) / 2
+    constexpr float roundingReach = 1.0e-6f;       // how far rounding may move a phase taken into the cycle
     constexpr float slopeAmplitudeScale = 0.125f;  // (a - b) / 8
 
     /** A corner of an output before it is given its window. */
@@ -289,4 +290,105 @@ void Oscillator::writeWindowSet (CorrectionSet& set, float start, float end) con
 
     output.steps.writeInto (set.steps);
     output.ramps.writeInto (set.ramps);
+}
+
+//==============================================================================
+float Oscillator::valueBefore (float phase) const
+{
+    // The wave falls to -1 at the cycle's end unless it is a rising ramp or constant +1,
+    // and every shape reaches +1 just before an inner corner.
+    if (phase == 1.0f)
+        return symmetry == 1.0f ? polarityFactor : -polarityFactor;
+
+    if (phase == symmetry && symmetry > 0.0f)
+        return polarityFactor;
+
+    return naiveValue (phase);
+}
+
+float Oscillator::slopeBefore (float phase) const
+{
+    if (phase == symmetry && symmetry > 0.0f && symmetry < 1.0f)
+        return slopeAt (0.0f, symmetry, riseFactor, fallFactor);
+
+    return slopeAt (phase, symmetry, riseFactor, fallFactor);
+}
+
+void Oscillator::writeEdgeRecords (float phase, int edgeKind, float edgePhase, bool sampleAfterEdge)
+{
+    resetSet.clear();
+
+    const bool isStart = edgeKind == startEdge;
+    auto b = edgePhase;
+
+    if (isStart && b == 1.0f)
+        b = 0.0f;
+    else if (! isStart && b == 0.0f)
+        b = 1.0f;
+
+    // The held side is flat: the edge's step lies between the level and the wave there,
+    // its slope change between 0 and the wave's slope.
+    const auto wave = isStart ? naiveValue (b) : valueBefore (b);
+    const auto waveSlope = isStart ? slopeAt (b, symmetry, riseFactor, fallFactor) : slopeBefore (b);
+    const auto stepAmplitude = (isStart ? heldLevel - wave : wave - heldLevel) * stepAmplitudeScale;
+    const auto rampAmplitude = (isStart ? -waveSlope : waveSlope) * slopeAmplitudeScale;
+
+    // The caller knows on which side of the edge the sample lies. Phases taken into the
+    // cycle may round the edge a hair past the sample, which would turn the residual to
+    // the wrong side; the record then sits on the sample's near side of it.
+    auto position = b;
+
+    if (sampleAfterEdge && position > phase && position - phase < roundingReach)
+        position = phase;
+    else if (! sampleAfterEdge && position <= phase && phase - position < roundingReach)
+        position = std::nextafter (phase, 2.0f);
+
+    auto reachStart = sampleAfterEdge ? position : position - residualReach;
+    auto reachEnd = sampleAfterEdge ? position + residualReach : position;
+
+    int steps = 0, ramps = 0;
+    const auto add = [] (CorrectionSet::List& list, int& count, float position, float amplitude, float start, float end)
+    {
+        if (amplitude != 0.0f)
+            list[(size_t) count++] = { position, amplitude, start, end, true };
+    };
+
+    const auto corners = cornersOf (shape, symmetry, riseFactor, fallFactor, polarityFactor);
+    const bool soundingSide = isStart == sampleAfterEdge;
+
+    if (soundingSide && (corners.steps.count > 0 || corners.ramps.count > 0))
+    {
+        // The wave's next corner from the edge toward the sample.
+        const bool inner = symmetry > 0.0f && symmetry < 1.0f;
+        const auto c = isStart ? (inner && b < symmetry ? symmetry : 1.0f) : (inner && b > symmetry ? symmetry : 0.0f);
+        auto toSample = isStart ? phase - b : b - phase;
+
+        if (toSample < -roundingReach)
+            toSample += 1.0f;
+
+        if (toSample >= std::fabs (c - b))
+        {
+            // Beyond that corner the wave's own corners are the nearer ones.
+            writeCornerRecords();
+            return;
+        }
+
+        // The corner's record reaches only between the two: past the corner lies this
+        // cycle's other side, where a record moved by a cycle must not act.
+        const auto midpoint = 0.5f * (b + c);
+        const auto listPosition = c == 1.0f ? 0.0f : c;
+        const auto cornerStart = isStart ? midpoint : c;
+        const auto cornerEnd = isStart ? c : midpoint;
+
+        add (resetSet.steps, steps, c, amplitudeAt (corners.steps, listPosition), cornerStart, cornerEnd);
+        add (resetSet.ramps, ramps, c, amplitudeAt (corners.ramps, listPosition), cornerStart, cornerEnd);
+
+        if (isStart)
+            reachEnd = std::min (reachEnd, midpoint);
+        else
+            reachStart = std::max (reachStart, midpoint);
+    }
+
+    add (resetSet.steps, steps, position, stepAmplitude, reachStart, reachEnd);
+    add (resetSet.ramps, ramps, position, rampAmplitude, reachStart, reachEnd);
 }

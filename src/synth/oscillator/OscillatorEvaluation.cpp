@@ -128,7 +128,8 @@ float Oscillator::evaluateSteady (float phase, bool spmOn, const BandLimitRow& b
     {
         const auto& g = *windowState;
 
-        if (g.isWindowAWhole())
+        // A window A over the whole cycle holds the level unless window B is mixed in.
+        if (g.isWindowAWhole() && ! g.bLive)
             return heldLevel;
 
         if (! g.isWindowAEmpty() || g.bLive)
@@ -159,7 +160,7 @@ float Oscillator::evaluateWithEvent (float phase, bool spmOn, const BandLimitRow
         const auto n = naiveValue (phase);
         const auto a = windowedValue (phase, n, false, band, stepA, rampA, &event);
 
-        if (! g.bLive || g.isWindowAWhole())
+        if (! g.bLive)
             return a;
 
         const auto* stepB = &slots[(size_t) EventSlots::stepSlot (mode, windowB)];

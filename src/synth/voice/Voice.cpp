@@ -46,6 +46,7 @@ Voice::Voice (VoiceEngine& engineToUse, int voiceIndex)
 
     osc1.oscillator.setRole (true, &osc2.oscillator);
     osc2.oscillator.setRole (false, nullptr);
+    spmLink.bind (osc1.oscillator, osc2.oscillator);
 
     buildSources();
 }

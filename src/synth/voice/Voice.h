@@ -11,6 +11,8 @@
 #include "synth/oscillator/BandLimitState.h"
 #include "synth/oscillator/CorrectionSet.h"
 #include "synth/oscillator/Oscillator.h"
+#include "synth/oscillator/SpmLink.h"
+#include "synth/oscillator/WindowedOutput.h"
 #include "synth/voice/HalfbandDecimator.h"
 #include "synth/voice/SvFilter.h"
 #include "synth/voice/VoiceFrame.h"
@@ -97,6 +99,7 @@ private:
     struct Transition
     {
         TransitionSnapshot old;
+        WindowedOutput oldWindowed;         // the first oscillator's windowed output, with SPM on
         EventSlots slots;
         OscillatorEvent event;
         float point = 0.0f;
@@ -104,6 +107,7 @@ private:
         float noiseAmount = 0.0f;
         bool rolesSwapped = false;
         bool inProgress = false;
+        bool walkBackPending = false;       // the second oscillator's windowed jump, after its first sub-step
     };
 
     /** The note start of one oscillator: the corrections that lead out of silence. */
@@ -193,9 +197,9 @@ private:
     void slewOffsets (OscillatorState& o, const OscillatorValues& v);
     void slewNoise (OscillatorState& o, const OscillatorValues& v);
     float drawNoise (OscillatorState& o, bool firstChannel, bool firstSubStep);
-    void updateOscillator (OscillatorState& o, bool blendRows);
+    bool updateOscillator (OscillatorState& o, bool blendRows);
     void updateFrequencyRatios();
-    void updateSpmWindow();
+    void updateSpmWindow (bool shapeChanged);
     void setRequestedWindow();
     bool outsideSpmWindow (float phase) const noexcept;
     void writeFilterSettings (VoiceFrame& frame);
@@ -218,7 +222,13 @@ private:
     void handleOsc1Transition (float phaseNow);
     void handleOsc2Transition (float phaseNow);
     void writeEndTransition (OscillatorState& o, int kind, float phaseNow);
-    void walkBack (OscillatorState& o, int oscillator);
+    void walkBack (OscillatorState& o, int oscillator, float (Voice::*correction) (float));
+    float osc1TransitionCorrection (float phase);
+    float osc2TransitionCorrection (float phase);
+    float osc2JumpCorrection (float phase);
+    void handleWindowedTransition (float phaseNow);
+    float windowedEndValue (float& slope) const;
+    float windowedEndValueOsc2 (float& slope) const;
     float transitionCorrection (OscillatorState& o, float phase);
     void fillHistory (const VoiceFrame& first);
     float restartCorrectionOsc1 (float phase);
@@ -265,6 +275,7 @@ private:
     std::array<int, ModSource::numLfos> eventCursors {};        // the leader's next step event to replay
 
     OscillatorState osc1, osc2;
+    SpmLink spmLink;                                // the second oscillator's view of the first one's window
     NoiseSource noise;
 
     // Oscillator-2 lock (fixed at the note's start).

@@ -162,6 +162,7 @@ void Voice::startNote (const NoteEvent& event)
         o->oscillator.setPolarity (v.polarity->choice >= 1 ? -1 : 1);
         o->oscillator.resetShape (v.wavetype->choice + 1);
         o->transition.inProgress = false;
+        o->transition.walkBackPending = false;
         o->restart.event.distance = 0.0f;
         o->restart.pending = false;
         o->transitionStarted = false;

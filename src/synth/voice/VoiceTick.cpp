@@ -220,6 +220,7 @@ void Voice::primeFirstFrame()
         o->oscillator.targetSymmetry = o->symmetry;
         o->spmDc = v.spmDc.read();
         o->oscillator.heldLevel = o->spmDc;
+        o->oscillator.partner->heldLevel = o->spmDc;
         o->phaseOffset = clampUnit (v.phaseOffset.readRaw());
         o->noise = v.noise.read();
         o->noiseAmount = o->noise * o->noise;
@@ -447,10 +448,10 @@ void Voice::computeFrame (VoiceFrame& frame)
 
     if (! frozen)
     {
-        updateOscillator (osc1, true);
+        const bool shapeChanged = updateOscillator (osc1, true);
 
         if (spmOn)
-            updateSpmWindow();
+            updateSpmWindow (shapeChanged);
 
         slewNoise (osc1, osc1Values);
     }
@@ -606,6 +607,7 @@ void Voice::slewOffsets (OscillatorState& o, const OscillatorValues& v)
 {
     o.spmDc = slewToward (o.spmDc, v.spmDc.read(), engine.slewStep);
     o.oscillator.heldLevel = o.spmDc;
+    o.oscillator.partner->heldLevel = o.spmDc;
     o.phaseOffset = slewToward (o.phaseOffset, clampUnit (v.phaseOffset.readRaw()), engine.slewStep);
 }
 
@@ -633,7 +635,7 @@ float Voice::drawNoise (OscillatorState& o, bool firstChannel, bool firstSubStep
     return 2.0f * (firstChannel ? noise.smoothRandomA() : noise.smoothRandomB()) - 1.0f;
 }
 
-void Voice::updateOscillator (OscillatorState& o, bool blendRows)
+bool Voice::updateOscillator (OscillatorState& o, bool blendRows)
 {
     if (! o.pitchUnchanged)
         o.band.select (o.frequency, engine.nyquist, blendRows, o.oscillator);
@@ -641,7 +643,7 @@ void Voice::updateOscillator (OscillatorState& o, bool blendRows)
     if (o.transitionStarted)
         o.oscillator.applyAtOnce = true;
 
-    o.oscillator.updateSymmetry (o.band.voiceRow);
+    return o.oscillator.updateSymmetry (o.band.voiceRow);
 }
 
 void Voice::updateFrequencyRatios()
@@ -661,9 +663,11 @@ void Voice::updateFrequencyRatios()
         inverseFrequencyRatio = fastExp2 (osc1.pitchSum - osc2.pitchSum);
         frequencyRatio = 1.0f / inverseFrequencyRatio;
     }
+
+    spmLink.setRatio (frequencyRatio, inverseFrequencyRatio);
 }
 
-void Voice::updateSpmWindow()
+void Voice::updateSpmWindow (bool shapeChanged)
 {
     const auto centre = slewToward (spmCenter, clampUnit (spmCenterValue.readRaw()), engine.spmSlewStep);
     const auto radius = slewToward (spmRadius, clampUnit (spmRadiusValue.readRaw()), engine.spmSlewStep);
@@ -674,6 +678,13 @@ void Voice::updateSpmWindow()
         spmRadius = radius;
         setRequestedWindow();
     }
+
+    // A changed shape may move the admissible windows even when the request stayed.
+    auto& own = osc1.oscillator;
+    own.updateWindow (osc1.band.voiceRow, shapeChanged);
+
+    if (own.crossfadeCount > 0)
+        own.partner->updateWindow (osc1.band.voiceRow, shapeChanged);
 }
 
 void Voice::setRequestedWindow()
@@ -682,10 +693,7 @@ void Voice::setRequestedWindow()
     windowEnd = spmCenter + spmRadius < 1.0f ? spmCenter + spmRadius : 1.0f;
 
     for (auto* o : { &osc1.oscillator, osc1.oscillator.partner.get() })
-    {
-        o->windowState->requestedStart = windowStart;
-        o->windowState->requestedEnd = windowEnd;
-    }
+        o->setWindow (windowStart, windowEnd);
 }
 
 bool Voice::outsideSpmWindow (float phase) const noexcept
@@ -802,13 +810,29 @@ float Voice::evaluateOsc2 (float phase1, float phase2, int subStep)
     t.event.busy = false;
     r.event.busy = false;
 
-    auto v = o.oscillator.evaluate (phase2, type, band, r.terms, *event, endRequested, extra);
+    // With SPM on the second oscillator sounds inside the first one's window.
+    const auto evaluate = [&] (Oscillator& which, int whichType, TermRecord& terms)
+    {
+        if (spmOn)
+            return which.evaluate (phase1, phase2, whichType, band, spmLink, *event, endRequested, extra);
+
+        return which.evaluate (phase2, whichType, band, terms, *event, endRequested, extra);
+    };
+
+    auto v = evaluate (o.oscillator, type, r.terms);
 
     if (o.oscillator.crossfadeCount > 0 && ! endRequested)
     {
-        const auto p = o.oscillator.partner->evaluate (phase2, partnerType, band, r.partnerTerms, *event, endRequested, extra);
+        const auto p = evaluate (*o.oscillator.partner, partnerType, r.partnerTerms);
         const auto k = o.oscillator.crossfadeMix;
         v = k == 1.0f ? p : v + (p - v) * k;
+    }
+
+    // A windowed jump's records exist once its first sub-step has been evaluated.
+    if (t.walkBackPending && ! endRequested)
+    {
+        t.walkBackPending = false;
+        walkBack (o, 1, &Voice::osc2JumpCorrection);
     }
 
     if (! endRequested && o.noiseAmount > 0.0f && (! spmOn || ! outsideSpmWindow (phase1)))

@@ -67,6 +67,13 @@ void Voice::snapshot (OscillatorState& o)
 
     o.transition.rolesSwapped = false;
     osc.rolesSwapped = false;
+
+    if (&o == &osc1)
+    {
+        o.transition.oldWindowed = WindowedOutput::of (osc);
+        osc.windowsSwapped = false;
+        osc.partner->windowsSwapped = false;
+    }
 }
 
 void Voice::startTransitionRecord (OscillatorState& o, float phaseNow)
@@ -210,10 +217,62 @@ void Voice::handleOsc1Transition (float phaseNow)
     if (spmOn && spmOsc1 > 0.0f)
         writeTransitionCorrections (osc1, transitionFullWave, phaseNow);
 
-    writeTransitionCorrections (osc1, transitionOsc1, phaseNow);
+    if (spmOn)
+        handleWindowedTransition (phaseNow);
+    else
+        writeTransitionCorrections (osc1, transitionOsc1, phaseNow);
 
     if (t.inProgress)
-        walkBack (osc1, 0);
+        walkBack (osc1, 0, &Voice::osc1TransitionCorrection);
+}
+
+void Voice::handleWindowedTransition (float phaseNow)
+{
+    auto& t = osc1.transition;
+    auto& own = osc1.oscillator;
+    WindowedOutput::Pairs pairs;
+    const auto count = t.oldWindowed.transitionPairs (own, WindowedOutput::of (own), t.previousPhase, phaseNow, own.heldLevel,
+                                                      t.noiseAmount, t.rolesSwapped, own.windowsSwapped,
+                                                      own.partner->windowsSwapped, pairs);
+    own.windowsSwapped = false;
+    own.partner->windowsSwapped = false;
+
+    // The windowed output is what "SPM Osc1" leaves of the full wave.
+    const auto gain = 1.0f - spmOsc1;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& pair = pairs[(size_t) i];
+        writeCorrectionPair (t, pair.stepSlot, pair.slopeSlot, pair.before.value, pair.after.value,
+                             pair.before.slope, pair.after.slope, gain);
+    }
+}
+
+float Voice::windowedEndValue (float& slope) const
+{
+    const auto& t = osc1.transition;
+    const auto& own = osc1.oscillator;
+    const auto p = t.oldWindowed.at (own, t.previousPhase, own.heldLevel, t.noiseAmount);
+    const auto gain = 1.0f - spmOsc1;
+    slope = p.slope * gain;
+    return p.value * gain;
+}
+
+float Voice::windowedEndValueOsc2 (float& slope) const
+{
+    float value;
+    spmLink.lastOutput (value, slope);
+
+    // The second oscillator's noise sounds where it does, inside the window.
+    const auto& t = osc2.transition;
+
+    if (t.noiseAmount > 0.0f && ! outsideSpmWindow (osc1.previousPhase))
+    {
+        value *= 1.0f - t.noiseAmount;
+        slope *= 1.0f - t.noiseAmount;
+    }
+
+    return value;
 }
 
 void Voice::handleOsc2Transition (float phaseNow)
@@ -223,10 +282,23 @@ void Voice::handleOsc2Transition (float phaseNow)
     t.rolesSwapped = osc2.oscillator.rolesSwapped;
     osc2.oscillator.rolesSwapped = false;
     t.slots.deactivateAll();
+
+    if (spmOn)
+    {
+        // The windowed evaluation writes the jump's records from the output it logged
+        // last; the walk back follows its first sub-step.
+        float oldValue, oldSlope;
+        spmLink.lastOutput (oldValue, oldSlope);
+        spmLink.startJump (t.point, oldValue, oldSlope, t.noiseAmount);
+        t.inProgress = true;
+        t.walkBackPending = true;
+        return;
+    }
+
     writeTransitionCorrections (osc2, transitionOsc2, phaseNow);
 
     if (t.inProgress)
-        walkBack (osc2, 1);
+        walkBack (osc2, 1, &Voice::osc2TransitionCorrection);
 }
 
 void Voice::writeEndTransition (OscillatorState& o, int kind, float phaseNow)
@@ -237,7 +309,13 @@ void Voice::writeEndTransition (OscillatorState& o, int kind, float phaseNow)
     t.slots.deactivateAll();
 
     float value, slope;
-    endTransitionValues (o, kind, value, slope);
+
+    if (spmOn && kind == transitionOsc1)
+        value = windowedEndValue (slope);
+    else if (spmOn)
+        value = windowedEndValueOsc2 (slope);
+    else
+        endTransitionValues (o, kind, value, slope);
 
     if (kind == transitionOsc1 && spmOn && spmOsc1 > 0.0f)
     {
@@ -251,10 +329,15 @@ void Voice::writeEndTransition (OscillatorState& o, int kind, float phaseNow)
     writeCorrectionPair (t, EventSlots::mainGroup, EventSlots::mainGroup + slopeOffset, value, 0.0f, slope, 0.0f, 1.0f);
 
     if (t.inProgress)
-        walkBack (o, &o == &osc1 ? 0 : 1);
+    {
+        if (&o == &osc1)
+            walkBack (o, 0, &Voice::osc1TransitionCorrection);
+        else
+            walkBack (o, 1, &Voice::osc2TransitionCorrection);
+    }
 }
 
-void Voice::walkBack (OscillatorState& o, int oscillator)
+void Voice::walkBack (OscillatorState& o, int oscillator, float (Voice::*correction) (float))
 {
     // An oscillator the mode leaves out keeps its silent frames.
     if ((oscillator == 0 && oscillatorMode == 2) || (oscillator == 1 && oscillatorMode == 0))
@@ -262,7 +345,22 @@ void Voice::walkBack (OscillatorState& o, int oscillator)
 
     RingView view (ring.get(), oscillator);
     LookaheadWalk::backFromPoint (view, writePosition, engine.lookahead, o.transition.point,
-                                  [this, &o] (float phase) { return transitionCorrection (o, phase); });
+                                  [this, correction] (float phase) { return (this->*correction) (phase); });
+}
+
+float Voice::osc1TransitionCorrection (float phase)
+{
+    return transitionCorrection (osc1, phase);
+}
+
+float Voice::osc2TransitionCorrection (float phase)
+{
+    return transitionCorrection (osc2, phase);
+}
+
+float Voice::osc2JumpCorrection (float phase)
+{
+    return spmLink.jumpCorrection (phase, osc2.band.record);
 }
 
 float Voice::transitionCorrection (OscillatorState& o, float phase)
@@ -351,11 +449,21 @@ void Voice::fillHistory (const VoiceFrame& first)
     auto unused = 0.0f;
     r2.terms.reset();
     r2.partnerTerms.reset();
-    own2.evaluate (phase2, Oscillator::startType, osc2.band.record, r2.terms, r2.event, false, unused);
+    spmLink.resetTerms();
     r2.crossfade = own2.crossfadeCount > 0;
 
+    const auto prepare = [&] (Oscillator& which, int type, TermRecord& terms)
+    {
+        if (spmOn)
+            which.evaluate (e, phase2, type, osc2.band.record, spmLink, r2.event, false, unused);
+        else
+            which.evaluate (phase2, type, osc2.band.record, terms, r2.event, false, unused);
+    };
+
+    prepare (own2, Oscillator::startType, r2.terms);
+
     if (r2.crossfade)
-        own2.partner->evaluate (phase2, Oscillator::partnerStartType, osc2.band.record, r2.partnerTerms, r2.event, false, unused);
+        prepare (*own2.partner, Oscillator::partnerStartType, r2.partnerTerms);
 
     r2.pending = true;
     r2.mix = own2.crossfadeMix;
@@ -438,12 +546,21 @@ float Voice::restartCorrectionOsc2 (float phase)
     auto& r = osc2.restart;
     auto& own = osc2.oscillator;
     const auto& band = osc2.band.record;
-    auto v = own.eventCorrection (phase, r.terms.steps[0], r.terms.ramps[0], band);
+    float v;
 
-    if (r.crossfade)
+    if (spmOn)
     {
-        const auto p = own.partner->eventCorrection (phase, r.partnerTerms.steps[0], r.partnerTerms.ramps[0], band);
-        v = r.mix == 1.0f ? p : v + (p - v) * r.mix;
+        v = spmLink.startCorrection (phase, band, r.crossfade, r.mix);
+    }
+    else
+    {
+        v = own.eventCorrection (phase, r.terms.steps[0], r.terms.ramps[0], band);
+
+        if (r.crossfade)
+        {
+            const auto p = own.partner->eventCorrection (phase, r.partnerTerms.steps[0], r.partnerTerms.ramps[0], band);
+            v = r.mix == 1.0f ? p : v + (p - v) * r.mix;
+        }
     }
 
     if (r.noiseShare > 0.0f)
