@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -158,8 +159,13 @@ TEST (RawHost, ParametersSetFromSeveralThreadsWhileAudioRuns)
     {
         auto outputs = makeOutputs (2, 128);
 
+        // A host's audio thread renders once per buffer period; one that renders back to
+        // back retakes the processor's locks before a waiting writer can, and starves it.
         for (int i = 0; running; ++i)
+        {
             host.process (outputs, 128, { { i % 128, (unsigned char) (i % 2 == 0 ? 0x90 : 0x80), 60, 90 } });
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
     });
 
     std::vector<std::thread> writers;
