@@ -62,10 +62,12 @@ namespace
                     weight *= 1.0f - noiseAmount;
 
                 points[(size_t) part] = { p.value * weight, p.slope * weight };
+                weights[(size_t) part] = weight;
             }
         }
 
         std::array<Point, WindowedOutput::partCount> points {};
+        std::array<float, WindowedOutput::partCount> weights {};
         std::array<bool, WindowedOutput::partCount> present {};
     };
 }
@@ -188,6 +190,7 @@ int WindowedOutput::transitionPairs (const Oscillator& first, const WindowedOutp
         pair.slopeSlot = pair.stepSlot + slopeOffset;
         pair.before = oldShare (part);
         pair.after = fresh.points[(size_t) part];
+        pair.share = fresh.weights[(size_t) part];
     }
 
     return count;

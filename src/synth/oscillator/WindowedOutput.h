@@ -36,11 +36,13 @@ struct WindowedOutput
     };
 
     /** One correction pair for the voice's pair writer: the old and new value and slope
-        of one part, already weighted, for its step and slope slots. */
+        of one part, already weighted, for its step and slope slots, and the part's weight
+        after the jump. */
     struct Pair
     {
         int stepSlot = 0, slopeSlot = 0;
         Point before, after;
+        float share = 1.0f;
     };
 
     using Pairs = std::array<Pair, partCount>;

@@ -9,7 +9,7 @@ Voice::OscillatorState::OscillatorState (const OscillatorTiming& timing, VoiceEn
       source (engine, sourceValues, sourceOutput)
 {
     restart.event.slots = &restart.slots;
-    transition.event.slots = &transition.slots;
+    transition.event.slots = &transition.evaluationSlots;
 }
 
 Voice::Voice (VoiceEngine& engineToUse, int voiceIndex)

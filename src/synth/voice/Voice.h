@@ -100,7 +100,8 @@ private:
     {
         TransitionSnapshot old;
         WindowedOutput oldWindowed;         // the first oscillator's windowed output, with SPM on
-        EventSlots slots;
+        EventSlots slots;                   // as the walk back adds them before the point
+        EventSlots evaluationSlots;         // as the evaluation merges them after it
         OscillatorEvent event;
         float point = 0.0f;
         float previousPhase = 0.0f;
@@ -108,6 +109,8 @@ private:
         bool rolesSwapped = false;
         bool inProgress = false;
         bool walkBackPending = false;       // the second oscillator's windowed jump, after its first sub-step
+
+        void clearSlots()     { slots.deactivateAll(); evaluationSlots.deactivateAll(); }
     };
 
     /** The note start of one oscillator: the corrections that lead out of silence. */
@@ -215,7 +218,7 @@ private:
     void snapshot (OscillatorState& o);
     void startTransitionRecord (OscillatorState& o, float phaseNow);
     void writeCorrectionPair (Transition& t, int stepSlot, int slopeSlot, float oldValue, float newValue,
-                              float oldSlope, float newSlope, float gain);
+                              float oldSlope, float newSlope, float gain, float heard);
     float shareGain (const OscillatorState& o, int kind) const noexcept;
     void writeTransitionCorrections (OscillatorState& o, int kind, float phaseNow);
     void endTransitionValues (const OscillatorState& o, int kind, float& value, float& slope) const;

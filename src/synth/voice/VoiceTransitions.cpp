@@ -10,6 +10,7 @@ namespace
 {
     constexpr float stepScale = -0.5f;      // a step from old to new: (old - new) / 2
     constexpr float slopeScale = -0.125f;   // a slope change: (old - new) / 8
+    constexpr float leastHeardShare = 1.0e-6f;   // below it an output counts as silent after a transition's point
 
     // The slots of one group: the oscillator's step, the partner's step, the oscillator's
     // slope, the partner's slope.
@@ -105,22 +106,29 @@ void Voice::startTransitionRecord (OscillatorState& o, float phaseNow)
 }
 
 void Voice::writeCorrectionPair (Transition& t, int stepSlot, int slopeSlot, float oldValue, float newValue,
-                                 float oldSlope, float newSlope, float gain)
+                                 float oldSlope, float newSlope, float gain, float heard)
 {
     const auto weight = gain < 1.0f ? gain : 1.0f;
+
+    // The walk back adds the records to the blended output as they are. After the point
+    // the blends weigh the output the records act in by the share it is heard at, so that
+    // share is divided out of the evaluation's copy; an output all but silent after the
+    // point keeps the walk back's records.
+    const auto evaluationWeight = heard >= leastHeardShare ? weight / heard : weight;
     const auto windowStart = t.point - Oscillator::residualReach;
 
-    if (oldValue != newValue)
+    const auto write = [&t, windowStart, weight, evaluationWeight] (int slot, float amount)
     {
-        t.slots.slots[(size_t) stepSlot] = { t.point, (newValue - oldValue) * stepScale * weight, windowStart, t.point, true };
+        t.slots.slots[(size_t) slot] = { t.point, amount * weight, windowStart, t.point, true };
+        t.evaluationSlots.slots[(size_t) slot] = { t.point, amount * evaluationWeight, windowStart, t.point, true };
         t.inProgress = true;
-    }
+    };
+
+    if (oldValue != newValue)
+        write (stepSlot, (newValue - oldValue) * stepScale);
 
     if (oldSlope != newSlope)
-    {
-        t.slots.slots[(size_t) slopeSlot] = { t.point, (newSlope - oldSlope) * slopeScale * weight, windowStart, t.point, true };
-        t.inProgress = true;
-    }
+        write (slopeSlot, (newSlope - oldSlope) * slopeScale);
 }
 
 float Voice::shareGain (const OscillatorState& o, int kind) const noexcept
@@ -156,9 +164,24 @@ void Voice::writeTransitionCorrections (OscillatorState& o, int kind, float phas
     const auto k = osc.crossfadeMix;
     const auto bigK = old.mix;
 
-    const auto pair = [this, &t, base] (int offset, Point from, Point to, float gain)
+    // After the point the first oscillator's records act inside its output, which the
+    // crossfade then weighs beside the noise and "SPM Osc1"; the second oscillator adds
+    // its jump's records after its blends.
+    const auto heard = [&] (int offset)
     {
-        writeCorrectionPair (t, base + offset, base + offset + slopeOffset, from.value, to.value, from.slope, to.slope, gain);
+        if (kind == transitionOsc2)
+            return 1.0f;
+
+        if (! newOn)
+            return g;
+
+        return g * (offset == 0 ? 1.0f - k : k);
+    };
+
+    const auto pair = [this, &t, base, &heard] (int offset, Point from, Point to, float gain)
+    {
+        writeCorrectionPair (t, base + offset, base + offset + slopeOffset, from.value, to.value, from.slope, to.slope, gain,
+                             heard (offset));
     };
 
     if (! oldOn && ! newOn)
@@ -212,7 +235,7 @@ void Voice::handleOsc1Transition (float phaseNow)
     startTransitionRecord (osc1, phaseNow);
     t.rolesSwapped = osc1.oscillator.rolesSwapped;
     osc1.oscillator.rolesSwapped = false;
-    t.slots.deactivateAll();
+    t.clearSlots();
 
     if (spmOn && spmOsc1 > 0.0f)
         writeTransitionCorrections (osc1, transitionFullWave, phaseNow);
@@ -244,7 +267,7 @@ void Voice::handleWindowedTransition (float phaseNow)
     {
         const auto& pair = pairs[(size_t) i];
         writeCorrectionPair (t, pair.stepSlot, pair.slopeSlot, pair.before.value, pair.after.value,
-                             pair.before.slope, pair.after.slope, gain);
+                             pair.before.slope, pair.after.slope, gain, gain * pair.share);
     }
 }
 
@@ -281,7 +304,7 @@ void Voice::handleOsc2Transition (float phaseNow)
     startTransitionRecord (osc2, phaseNow);
     t.rolesSwapped = osc2.oscillator.rolesSwapped;
     osc2.oscillator.rolesSwapped = false;
-    t.slots.deactivateAll();
+    t.clearSlots();
 
     if (spmOn)
     {
@@ -306,7 +329,7 @@ void Voice::writeEndTransition (OscillatorState& o, int kind, float phaseNow)
     auto& t = o.transition;
     startTransitionRecord (o, phaseNow);
     t.rolesSwapped = false;
-    t.slots.deactivateAll();
+    t.clearSlots();
 
     float value, slope;
 
@@ -325,8 +348,9 @@ void Voice::writeEndTransition (OscillatorState& o, int kind, float phaseNow)
         slope += fullSlope;
     }
 
-    // From the old output down to silence.
-    writeCorrectionPair (t, EventSlots::mainGroup, EventSlots::mainGroup + slopeOffset, value, 0.0f, slope, 0.0f, 1.0f);
+    // From the old output down to silence; after the point the end's records are added
+    // after the blends.
+    writeCorrectionPair (t, EventSlots::mainGroup, EventSlots::mainGroup + slopeOffset, value, 0.0f, slope, 0.0f, 1.0f, 1.0f);
 
     if (t.inProgress)
     {
