@@ -27,16 +27,6 @@ namespace
         { "Osc1 SPM DC", 0.7f }, { "Osc2 SPM DC", 0.35f }
     };
 
-    std::vector<float> channel (const std::vector<float>& stereo, int c)
-    {
-        std::vector<float> out;
-
-        for (size_t f = 0; 2 * f + 1 < stereo.size(); ++f)
-            out.push_back (stereo[2 * f + (size_t) c]);
-
-        return out;
-    }
-
     /** The largest step from one sample to the next. */
     float largestStep (const std::vector<float>& signal)
     {
@@ -44,16 +34,6 @@ namespace
 
         for (size_t n = 1; n < signal.size(); ++n)
             largest = std::max (largest, std::fabs (signal[n] - signal[n - 1]));
-
-        return largest;
-    }
-
-    float largestMagnitude (const std::vector<float>& signal)
-    {
-        float largest = 0.0f;
-
-        for (const auto x : signal)
-            largest = std::max (largest, std::fabs (x));
 
         return largest;
     }
@@ -82,7 +62,7 @@ namespace
                 if (change)
                     change (r);
 
-                const auto part = channel (rig.render (run), 0);
+                const auto part = channelOf (rig.render (run), 0);
                 out.insert (out.end(), part.begin(), part.end());
             }
 
@@ -359,7 +339,7 @@ TEST (SpmVoice, SymmetryJumpsLeadFromTheOldOutputToTheNew)
                 ASSERT_NEAR (newOut[(size_t) n], out[(size_t) n], 1.0e-4f) << "after the jump, at " << n;
 
             jumping.rig.engine.noteOff (noteA3);
-            const auto tail = channel (jumping.rig.render (4096), 0);
+            const auto tail = channelOf (jumping.rig.render (4096), 0);
             EXPECT_EQ (0.0f, largestMagnitude (std::vector<float> (tail.end() - 1024, tail.end()))) << "the note ended";
             EXPECT_LE (largestMagnitude (tail), 1.05f * largestMagnitude (out)) << "the end";
 

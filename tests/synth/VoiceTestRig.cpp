@@ -89,6 +89,26 @@ namespace voice_test
         return p;
     }
 
+    std::vector<float> channelOf (const std::vector<float>& stereo, int channel)
+    {
+        std::vector<float> out;
+
+        for (size_t i = (size_t) channel; i < stereo.size(); i += 2)
+            out.push_back (stereo[i]);
+
+        return out;
+    }
+
+    float largestMagnitude (const std::vector<float>& signal)
+    {
+        float largest = 0.0f;
+
+        for (const auto x : signal)
+            largest = std::max (largest, std::fabs (x));
+
+        return largest;
+    }
+
     double mean (const std::vector<float>& stereo, int channel, int fromFrame, int toFrame)
     {
         double sum = 0.0;

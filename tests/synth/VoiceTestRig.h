@@ -47,6 +47,12 @@ namespace voice_test
     float peak (const std::vector<float>& stereo, int channel, int fromFrame = 0);
     double mean (const std::vector<float>& stereo, int channel, int fromFrame, int toFrame);
 
+    /** One channel of interleaved stereo. */
+    std::vector<float> channelOf (const std::vector<float>& stereo, int channel);
+
+    /** The largest magnitude of one channel's samples. */
+    float largestMagnitude (const std::vector<float>& signal);
+
     /** The first frame at which either channel is not exactly 0, or -1. */
     int firstSoundingFrame (const std::vector<float>& stereo);
 }

@@ -61,10 +61,8 @@ namespace
             if (jumping && r * run == jumpAt)
                 rig.set (symmetry, jump.to);
 
-            const auto stereo = rig.render (run);
-
-            for (size_t f = 0; 2 * f < stereo.size(); ++f)
-                out.push_back (stereo[2 * f]);
+            const auto left = channelOf (rig.render (run), 0);
+            out.insert (out.end(), left.begin(), left.end());
         }
 
         return out;
@@ -78,16 +76,6 @@ namespace
             d[n] = a[n] - b[n];
 
         return d;
-    }
-
-    float largestMagnitude (const std::vector<float>& signal)
-    {
-        float largest = 0.0f;
-
-        for (const auto x : signal)
-            largest = std::max (largest, std::fabs (x));
-
-        return largest;
     }
 
     /** The largest distance of a transition from w times the reference transition,
