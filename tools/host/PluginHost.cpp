@@ -42,8 +42,9 @@ namespace
 
     constexpr const char* entryPointNames[] = { "VSTPluginMain", "main" };
 
+    /** Why the library that just failed to open could not be loaded. */
    #if JUCE_WINDOWS
-    std::string describeLastError()
+    std::string describeLoadError()
     {
         const auto code = GetLastError();
         wchar_t* text = nullptr;
@@ -53,48 +54,32 @@ namespace
         LocalFree (text);
         return (message.isNotEmpty() ? message : "error " + juce::String ((int) code)).toStdString();
     }
+   #else
+    std::string describeLoadError()
+    {
+        const char* text = dlerror();
+        return text != nullptr ? text : "unknown error";
+    }
+   #endif
 
     /** Loads the library for a moment: whether it exports an entry point, or nothing
         (and the reason) when it cannot be loaded. */
     std::optional<bool> exportsEntryPoint (const juce::File& file, std::string& reason)
     {
-        auto* module = LoadLibraryW (file.getFullPathName().toWideCharPointer());
+        juce::DynamicLibrary library;
 
-        if (module == nullptr)
+        if (! library.open (file.getFullPathName()))
         {
-            reason = describeLastError();
+            reason = describeLoadError();
             return std::nullopt;
         }
 
-        bool found = false;
-
         for (const auto* name : entryPointNames)
-            found = found || GetProcAddress (module, name) != nullptr;
+            if (library.getFunction (name) != nullptr)
+                return true;
 
-        FreeLibrary (module);
-        return found;
+        return false;
     }
-   #else
-    std::optional<bool> exportsEntryPoint (const juce::File& file, std::string& reason)
-    {
-        auto* handle = dlopen (file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-
-        if (handle == nullptr)
-        {
-            const char* text = dlerror();
-            reason = text != nullptr ? text : "unknown error";
-            return std::nullopt;
-        }
-
-        bool found = false;
-
-        for (const auto* name : entryPointNames)
-            found = found || dlsym (handle, name) != nullptr;
-
-        dlclose (handle);
-        return found;
-    }
-   #endif
 
     bool libraryHasEntryPoint (const juce::File& file, std::string& error)
     {
