@@ -357,7 +357,7 @@ std::unique_ptr<juce::XmlElement> DocumentReader::parseText (const char* utf8, s
     return document.getDocumentElement();
 }
 
-std::unique_ptr<juce::XmlElement> DocumentReader::parseFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> DocumentReader::parseFile (const juce::File& file, size_t maxBytes)
 {
     juce::FileInputStream in (file);
 
@@ -366,7 +366,7 @@ std::unique_ptr<juce::XmlElement> DocumentReader::parseFile (const juce::File& f
 
     // One byte more than allowed is enough to tell that the file is too long.
     juce::MemoryOutputStream data;
-    data.writeFromInputStream (in, (juce::int64) maxFileBytes + 1);
+    data.writeFromInputStream (in, (juce::int64) maxBytes + 1);
 
-    return parseText (static_cast<const char*> (data.getData()), data.getDataSize(), maxFileBytes);
+    return parseText (static_cast<const char*> (data.getData()), data.getDataSize(), maxBytes);
 }

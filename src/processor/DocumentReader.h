@@ -29,8 +29,8 @@ public:
         is skipped. */
     static std::unique_ptr<juce::XmlElement> parseText (const char* utf8, size_t numBytes, size_t maxBytes);
 
-    /** The document element of a file of at most maxFileBytes, or null. */
-    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+    /** The document element of a file of at most maxBytes, or null. */
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, size_t maxBytes = maxFileBytes);
 
     /** Whether the text stays within the subset above. */
     static bool isWithinSubset (const char* utf8, size_t numBytes);
