@@ -35,3 +35,19 @@ juce_add_binary_data(quorvane_factory_banks
     SOURCES ${QUORVANE_COMPRESSED_FACTORY_BANKS})
 
 target_link_libraries(Quorvane PRIVATE quorvane_factory_banks)
+
+# The six font files of the look-and-feel (resources/fonts, with their licences).
+set(QUORVANE_FONT_FILES
+    ${PROJECT_SOURCE_DIR}/resources/fonts/Jost-Regular.ttf
+    ${PROJECT_SOURCE_DIR}/resources/fonts/Jost-Bold.ttf
+    ${PROJECT_SOURCE_DIR}/resources/fonts/Anton-Regular.ttf
+    ${PROJECT_SOURCE_DIR}/resources/fonts/NotoSans-Regular.ttf
+    ${PROJECT_SOURCE_DIR}/resources/fonts/NotoSans-Bold.ttf
+    ${PROJECT_SOURCE_DIR}/resources/fonts/SourceCodePro-Light.ttf)
+
+juce_add_binary_data(quorvane_fonts
+    NAMESPACE FontData
+    HEADER_NAME FontData.h
+    SOURCES ${QUORVANE_FONT_FILES})
+
+target_link_libraries(Quorvane PRIVATE quorvane_fonts)

@@ -1,6 +1,6 @@
 # Fuzz targets of the document readers (program files, bank files, host state
-# chunks), built with libFuzzer when the tree is configured with clang and
-# -DQUORVANE_FUZZ=ON, best together with
+# chunks, the colour settings file), built with libFuzzer when the tree is
+# configured with clang and -DQUORVANE_FUZZ=ON, best together with
 # -DQUORVANE_SANITIZERS=address,undefined,fuzzer-no-link so that the processor's
 # code is instrumented too. ctest runs each target (label "fuzz") for a fixed number
 # of inputs from a fixed seed, starting from the committed seed documents.
@@ -15,12 +15,17 @@ if(QUORVANE_FUZZ)
 
     add_custom_target(quorvane_fuzz_targets)
 
-    foreach(reader ProgramXml BankXml HostState)
+    foreach(reader ProgramXml BankXml HostState ColourSettings)
         string(TOLOWER ${reader} name)
         set(target quorvane_fuzz_${name})
         set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${name})
 
-        add_executable(${target} fuzz/${reader}Fuzzer.cpp fuzz/FuzzProcessor.cpp)
+        # The settings file is read by a colour table alone; the others need a processor.
+        if(reader STREQUAL "ColourSettings")
+            add_executable(${target} fuzz/${reader}Fuzzer.cpp)
+        else()
+            add_executable(${target} fuzz/${reader}Fuzzer.cpp fuzz/FuzzProcessor.cpp)
+        endif()
         # The processor's JUCE configuration without compiling JUCE a second time.
         target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz
             $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
