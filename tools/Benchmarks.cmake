@@ -10,6 +10,16 @@ quorvane_warnings(quorvane-construction-benchmark)
 add_test(NAME construction_benchmark COMMAND quorvane-construction-benchmark)
 set_tests_properties(construction_benchmark PROPERTIES LABELS benchmark)
 
+# The editor's skin: the look-and-feel and the whole image set, built and redrawn.
+add_executable(quorvane-skin-benchmark benchmark/SkinBenchmark.cpp)
+target_include_directories(quorvane-skin-benchmark PRIVATE $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(quorvane-skin-benchmark PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
+target_link_libraries(quorvane-skin-benchmark PRIVATE Quorvane)
+quorvane_warnings(quorvane-skin-benchmark)
+
+add_test(NAME skin_benchmark COMMAND quorvane-skin-benchmark)
+set_tests_properties(skin_benchmark PROPERTIES LABELS benchmark)
+
 # The engine's render benchmark (Google Benchmark): CPU time per voice-sample for the
 # default and a heavy patch, and the speed-up with eight voice groups.
 find_package(benchmark REQUIRED)
