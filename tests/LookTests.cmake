@@ -1,6 +1,7 @@
 # Tests of the look-and-feel, the colour table with its settings file and the image set.
 # They draw into software images only and need no display.
 file(GLOB_RECURSE QUORVANE_LOOK_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/look/*.cpp)
+list(APPEND QUORVANE_LOOK_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/support/JuceTestEnvironment.cpp)
 
 add_executable(quorvane_look_tests ${QUORVANE_LOOK_TEST_SOURCES})
 # The plug-in's JUCE configuration without compiling JUCE a second time.

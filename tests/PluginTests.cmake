@@ -1,6 +1,7 @@
 # Tests of the processor through C++ calls, and of the plug-in as hosts see it:
 # the real Quorvane.so loaded through JUCE's VST 2.4 hosting, and the bundled host.
 file(GLOB_RECURSE QUORVANE_PROCESSOR_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp)
+list(APPEND QUORVANE_PROCESSOR_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/support/JuceTestEnvironment.cpp)
 
 add_executable(quorvane_processor_tests ${QUORVANE_PROCESSOR_TEST_SOURCES})
 # The processor's JUCE configuration without compiling JUCE a second time.
