@@ -1,7 +1,7 @@
 // Writes a contact sheet of the editor's whole image set as one PNG: every label set,
 // the toggle label images, the button faces in their three states, the bypass mark
-// and the version label, each picture enlarged with its pixels kept square, so that a
-// person can look over the skin at once.
+// and the version label, each picture enlarged with its pixels kept square and framed
+// to show its size, so that a person can look over the skin at once.
 //
 //   quorvane-skin-sheet OUTPUT.png
 #include "look/ImageSet.h"
@@ -18,6 +18,7 @@ namespace
 
     const juce::Colour nameColour (0xffd0d0d0);
     const juce::Colour emptyStepColour (0xff5a5a5a);
+    const juce::Colour frameColour (0xff2c2c2c);   ///< around each picture, to show its size
 
     /** Lays pictures out row by row, each row headed by a name. */
     class Sheet
@@ -63,6 +64,8 @@ namespace
                     continue;
                 }
 
+                g.setColour (frameColour);
+                g.drawRect (x - 1, y - 1, zoom * picture.getWidth() + 2, zoom * picture.getHeight() + 2);
                 g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
                 g.drawImage (picture, x, y, zoom * picture.getWidth(), zoom * picture.getHeight(),
                              0, 0, picture.getWidth(), picture.getHeight());
