@@ -3,7 +3,7 @@
 
 namespace
 {
-    struct FaceSpec
+    struct FaceRow
     {
         const char* text;
         int width, height;
@@ -13,7 +13,7 @@ namespace
 
     constexpr float signPointHeight = 17.9f, wordPointHeight = 10.8f;
 
-    constexpr FaceSpec faceTable[] =
+    constexpr FaceRow faceTable[] =
     {
         { "+",       17, 12, 4, 11, signPointHeight },
         { "-",       17, 12, 4, 11, signPointHeight },
@@ -78,8 +78,8 @@ void ImageSet::drawButtonFaces()
 {
     for (int face = 0; face < numFaceTexts; ++face)
     {
-        const auto& spec = faceTable[face];
-        const auto font = lookAndFeel.sofiaBold10_8.withPointHeight (spec.pointHeight);
+        const auto& row = faceTable[face];
+        const auto font = lookAndFeel.sofiaBold10_8.withPointHeight (row.pointHeight);
 
         for (int state = 0; state < numFaceStates; ++state)
         {
@@ -88,7 +88,7 @@ void ImageSet::drawButtonFaces()
             g.setColour (colourOf (stateColours[state].text));
             g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
             g.setFont (font);
-            g.drawSingleLineText (spec.text, spec.textX, spec.baseline);
+            g.drawSingleLineText (row.text, row.textX, row.baseline);
         }
     }
 }

@@ -8,7 +8,7 @@ namespace
     enum class LabelKind { shapeIcon, valueLabel, narrowValueLabel, empty };
 
     /** One element of a label set, or count empty ones. */
-    struct LabelSpec
+    struct LabelElement
     {
         LabelKind kind;
         const char* text;
@@ -18,25 +18,25 @@ namespace
         const char* sizingText = "";
     };
 
-    LabelSpec icon (const char* shapeName, float endSpread = -1.0f)     { return { LabelKind::shapeIcon, shapeName, 0.0f, endSpread }; }
-    LabelSpec shiftedIcon (const char* shapeName, float endShift)        { return { LabelKind::shapeIcon, shapeName, endShift }; }
-    LabelSpec label (const char* text, float endSpread = -1.0f)          { return { LabelKind::valueLabel, text, 0.0f, endSpread }; }
-    LabelSpec shiftedLabel (const char* text, float endShift)            { return { LabelKind::valueLabel, text, endShift }; }
-    LabelSpec narrowLabel (const char* text)                             { return { LabelKind::narrowValueLabel, text }; }
-    LabelSpec oscillatorLabel (const char* text, float endSpread = -1.0f)  { return { LabelKind::valueLabel, text, 0.0f, endSpread, 1, "Osc1  Osc2" }; }
-    LabelSpec empty (int count = 1)                                      { return { LabelKind::empty, "null", 0.0f, -1.0f, count }; }
+    LabelElement icon (const char* shapeName, float endSpread = -1.0f)       { return { LabelKind::shapeIcon, shapeName, 0.0f, endSpread }; }
+    LabelElement shiftedIcon (const char* shapeName, float endShift)         { return { LabelKind::shapeIcon, shapeName, endShift }; }
+    LabelElement label (const char* text, float endSpread = -1.0f)           { return { LabelKind::valueLabel, text, 0.0f, endSpread }; }
+    LabelElement shiftedLabel (const char* text, float endShift)             { return { LabelKind::valueLabel, text, endShift }; }
+    LabelElement narrowLabel (const char* text)                              { return { LabelKind::narrowValueLabel, text }; }
+    LabelElement oscillatorLabel (const char* text, float endSpread = -1.0f) { return { LabelKind::valueLabel, text, 0.0f, endSpread, 1, "Osc1  Osc2" }; }
+    LabelElement empty (int count = 1)                                       { return { LabelKind::empty, "null", 0.0f, -1.0f, count }; }
 
-    struct LabelSetSpec
+    struct LabelSetRow
     {
         const char* name;
-        std::vector<LabelSpec> elements;
+        std::vector<LabelElement> elements;
     };
 
     /** The label sets in build order; ImageSet::labelSetsInBuildOrder lists their members
         in the same order. */
-    const std::vector<LabelSetSpec>& labelSetTable()
+    const std::vector<LabelSetRow>& labelSetTable()
     {
-        static const std::vector<LabelSetSpec> table
+        static const std::vector<LabelSetRow> table
         {
             { "symmetrySawLabels",       { icon ("rramp", 3), icon ("cramp"), icon ("framp") } },
             { "symmetryTrapezoidLabels", { icon ("rramp", 3), icon ("f50trap"), icon ("f80trap") } },
@@ -189,8 +189,8 @@ juce::StringArray ImageSet::getLabelSetNames()
 {
     juce::StringArray names;
 
-    for (const auto& spec : labelSetTable())
-        names.add (spec.name);
+    for (const auto& row : labelSetTable())
+        names.add (row.name);
 
     return names;
 }
@@ -210,14 +210,14 @@ void ImageSet::buildLabelSets()
 
     for (size_t set = 0; set < table.size(); ++set)
     {
-        for (const auto& spec : table[set].elements)
+        for (const auto& entry : table[set].elements)
         {
-            for (int i = 0; i < spec.count; ++i)
+            for (int i = 0; i < entry.count; ++i)
             {
                 ShapeIcon* element = nullptr;
-                const juce::String text (spec.text);
+                const juce::String text (entry.text);
 
-                switch (spec.kind)
+                switch (entry.kind)
                 {
                     case LabelKind::shapeIcon:
                     case LabelKind::empty:
@@ -225,7 +225,7 @@ void ImageSet::buildLabelSets()
                         break;
 
                     case LabelKind::valueLabel:
-                        element = makeValueLabelImage (text, valueLabelFrom, valueLabelTo, baseFont, spec.sizingText,
+                        element = makeValueLabelImage (text, valueLabelFrom, valueLabelTo, baseFont, entry.sizingText,
                                                        tunedHeightOf (valueLabelHeights, text));
                         break;
 
@@ -235,8 +235,8 @@ void ImageSet::buildLabelSets()
                         break;
                 }
 
-                element->endShift = spec.endShift;
-                element->endSpread = spec.endSpread;
+                element->endShift = entry.endShift;
+                element->endSpread = entry.endSpread;
                 targets[set]->push_back (element);
             }
         }

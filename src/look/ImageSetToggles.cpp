@@ -28,7 +28,7 @@ namespace
         linear curve. */
     Mark curveSymbol()                                              { return { MarkKind::curveSymbol, {} }; }
 
-    struct ToggleImageSpec
+    struct ToggleImageRow
     {
         const char* name;
         int width, height;
@@ -43,9 +43,9 @@ namespace
     constexpr float pmlFrom = 10.0f, pmlTo = 10.35f;
 
     /** In build and redraw order. */
-    const std::vector<ToggleImageSpec>& toggleImageTable()
+    const std::vector<ToggleImageRow>& toggleImageTable()
     {
-        static const std::vector<ToggleImageSpec> table
+        static const std::vector<ToggleImageRow> table
         {
             { "ctrl_clamp_image", 60, 14, "Clamp", 10.6f, captionFrom, captionTo, { text ("Clamp", 15, 11) } },
             { "exp_lin_image", 45, 10, nullptr, 0, 0, 0, { curveSymbol(), fill ({ { 11.5f, 10 }, { 19, 2.5f }, { 19, 10 } }) } },
@@ -81,11 +81,11 @@ namespace
         return table;
     }
 
-    const ToggleImageSpec* findSpec (const juce::String& name)
+    const ToggleImageRow* findRow (const juce::String& name)
     {
-        for (const auto& spec : toggleImageTable())
-            if (name == spec.name)
-                return &spec;
+        for (const auto& row : toggleImageTable())
+            if (name == row.name)
+                return &row;
 
         return nullptr;
     }
@@ -125,14 +125,14 @@ void ImageSet::buildToggleImages()
 {
     const auto& baseFont = lookAndFeel.sofiaBold10_8;
 
-    for (const auto& spec : toggleImageTable())
+    for (const auto& row : toggleImageTable())
     {
         std::optional<juce::Font> font;
 
-        if (spec.caption != nullptr)
-            font = makeCaptionFont (spec.caption, spec.from, spec.to, baseFont, spec.pointHeight);
+        if (row.caption != nullptr)
+            font = makeCaptionFont (row.caption, row.from, row.to, baseFont, row.pointHeight);
 
-        toggleImages.add (new NamedImage (spec.width, spec.height, spec.name, font));
+        toggleImages.add (new NamedImage (row.width, row.height, row.name, font));
     }
 
     for (auto* image : toggleImages)
@@ -143,9 +143,9 @@ void ImageSet::makeToggleImage (NamedImage& namedImage)
 {
     namedImage.image.clear (namedImage.image.getBounds());
 
-    const auto* spec = findSpec (namedImage.name);
+    const auto* row = findRow (namedImage.name);
 
-    if (spec == nullptr)
+    if (row == nullptr)
         return;
 
     const auto labelColour = colourOf (ColourTable::switchValueLabel);
@@ -154,7 +154,7 @@ void ImageSet::makeToggleImage (NamedImage& namedImage)
     g.setColour (labelColour);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    for (const auto& mark : spec->marks)
+    for (const auto& mark : row->marks)
     {
         switch (mark.kind)
         {

@@ -331,7 +331,7 @@ TEST_F (ImageSetTest, ButtonFacesInTheirStateColours)
     }
 }
 
-TEST_F (ImageSetTest, ToggleImagesBySpecification)
+TEST_F (ImageSetTest, ToggleImagesHaveTheirNamesSizesAndFonts)
 {
     struct Case { const char* name; int width, height; bool hasFont; };
 
