@@ -6,6 +6,7 @@
 // To write the references again (after a change that is meant to change the sound),
 // set QUORVANE_REFERENCE_RENDERS_OUT to the folder to write them to and run the test.
 #include "platform/CrtRandom.h"
+#include "platform/SystemInfo.h"
 #include "processor/ZphsynthAAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,10 @@ namespace
     constexpr juce::uint32 fileMagic = 0x52565251;      // "QRVR"
     constexpr juce::uint32 fileVersion = 1;
     constexpr unsigned int randomSeed = 29;
-    constexpr float groupOrderTolerance = 1.0e-6f;
+
+    // Voices are summed group by group, so the last bits of a chord depend on how many
+    // groups there are: the references are made with the most the engine uses.
+    constexpr int processorCount = 8;
 
     /** A program played from a note script: NOTE:START:LENGTH:VELOCITY, times in seconds.
         A tempo of 0 plays without a host play head. */
@@ -126,7 +130,9 @@ namespace
     /** Interleaved stereo. */
     std::vector<float> render (const RenderCase& c)
     {
+        platform::overrideLogicalProcessorCount (processorCount);
         auto processor = std::make_unique<ZphsynthAAudioProcessor>();
+        platform::overrideLogicalProcessorCount (0);
         int program = -1;
 
         for (int i = 0; i < processor->getNumPrograms() && program < 0; ++i)
@@ -334,13 +340,8 @@ TEST_P (ReferenceRenders, MatchTheCommittedSound)
         }
     }
 
-    if (expected.hash == actual.hash)
-        return;
-
-    // The voice groups' outputs are summed in the order the groups finish, so a render
-    // in which more than two groups sound may differ in the last bits.
-    EXPECT_LE (largest, groupOrderTolerance) << "the render differs; in the excerpt the largest difference is "
-                                             << largest << " at frame " << (where / 2) * excerptStride;
+    EXPECT_EQ (expected.hash, actual.hash) << "the render differs; in the excerpt the largest difference is "
+                                           << largest << " at frame " << (where / 2) * excerptStride;
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryPrograms, ReferenceRenders, ::testing::ValuesIn (renderCases),
