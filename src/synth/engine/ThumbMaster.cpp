@@ -12,8 +12,11 @@ namespace
 {
     // How long a worker that has finished spins for the next job before it sleeps, and
     // how long the calling thread spins for the workers: long enough to meet the next
-    // run of small host blocks, short against a host period.
+    // run of small host blocks, short against a host period. A worker whose last job
+    // came later than that sleeps at once: with larger blocks its spinning only burns
+    // processor time.
     constexpr std::chrono::microseconds workerSpin { 50 };
+    constexpr std::chrono::microseconds noSpin { 0 };
     constexpr std::chrono::microseconds callerSpin { 200 };
 
     bool hasGroup (int groups, int g) noexcept
@@ -100,10 +103,13 @@ void ThumbMaster::workerLoop (int index)
     auto& worker = workers[(size_t) index];
     const auto group = index + 1;
     std::uint32_t seen = 0;
+    auto spin = workerSpin;
 
     for (;;)
     {
-        seen = worker.wake.waitPast (seen, workerSpin);
+        const auto waitStart = std::chrono::steady_clock::now();
+        seen = worker.wake.waitPast (seen, spin);
+        spin = std::chrono::steady_clock::now() - waitStart < workerSpin ? workerSpin : noSpin;
 
         if (quit.load (std::memory_order_acquire))
             break;
