@@ -27,23 +27,29 @@ namespace
         return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
     }
 
+    /** Per lane set (bit per lane), all bits set in the lanes it holds. */
+    struct LaneMasks
+    {
+        alignas (16) int bits[16][ResonanceLimiter::numLanes];
+    };
+
+    constexpr LaneMasks makeLaneMasks() noexcept
+    {
+        LaneMasks masks {};
+
+        for (int m = 0; m < 16; ++m)
+            for (int lane = 0; lane < ResonanceLimiter::numLanes; ++lane)
+                masks.bits[m][lane] = (m & (1 << lane)) != 0 ? -1 : 0;
+
+        return masks;
+    }
+
+    constexpr LaneMasks laneMasks = makeLaneMasks();
+
     /** All bits set in the lanes whose bit is set in lanes (0..15). */
     __m128 laneMask (int lanes) noexcept
     {
-        struct Masks
-        {
-            Masks() noexcept
-            {
-                for (int m = 0; m < 16; ++m)
-                    for (int lane = 0; lane < ResonanceLimiter::numLanes; ++lane)
-                        bits[m][lane] = (m & (1 << lane)) != 0 ? -1 : 0;
-            }
-
-            alignas (16) int bits[16][ResonanceLimiter::numLanes];
-        };
-
-        static const Masks masks;
-        return _mm_load_ps (reinterpret_cast<const float*> (masks.bits[lanes & 15]));
+        return _mm_load_ps (reinterpret_cast<const float*> (laneMasks.bits[lanes & 15]));
     }
 
     // Scalar std::max (a, b) is b only when a < b; _mm_max_ps (b, a) matches it lane by lane.
