@@ -2,6 +2,7 @@
 
 #include "platform/CrtRandom.h"
 #include "platform/DenormalGuard.h"
+#include "platform/ThreadScheduling.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +12,11 @@
 #include <random>
 #include <set>
 
-#if defined (__GLIBC__)
+#if defined (_WIN32)
+ #include <windows.h>
+#else
  #include <pthread.h>
+ #include <sched.h>
 #endif
 
 namespace
@@ -360,6 +364,76 @@ namespace
         for (int run = 0; run < 5; ++run)
             for (const auto sample : rig.render (16))
                 ASSERT_EQ (sample, sumInOrder (false)) << run;
+    }
+
+    /** Records the scheduling of each thread that renders a group other than group 0,
+        which takes long enough for every worker to start its own. */
+    class SchedulingRenderer : public GroupRenderer
+    {
+    public:
+        void tickAndRenderGroup (float*, int firstVoice, int) override
+        {
+            if (firstVoice == 0)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                return;
+            }
+
+            const std::lock_guard<std::mutex> lock (mutex);
+            workers.push_back ({ std::this_thread::get_id(), platform::currentThreadScheduling() });
+        }
+
+        void tickUnisonLeaders (int, int) override {}
+        void renderGroup (float*, int, int) override {}
+        void renderAll (float*, int) override {}
+
+        struct Seen
+        {
+            std::thread::id thread;
+            platform::ThreadScheduling scheduling;
+        };
+
+        std::mutex mutex;
+        std::vector<Seen> workers;
+    };
+
+    /** Gives the calling thread a scheduling that differs from a new thread's and that
+        needs no privileges. */
+    bool scheduleCallerDifferently()
+    {
+       #if defined (_WIN32)
+        return SetThreadPriority (GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL) != 0;
+       #else
+        sched_param parameters {};
+        return pthread_setschedparam (pthread_self(), SCHED_BATCH, &parameters) == 0;
+       #endif
+    }
+
+    TEST (ThumbMasterSchedulingTest, WorkersTakeTheSchedulingOfTheThreadThatRenders)
+    {
+        // Built on one thread, as a host builds the plug-in, and rendered on another.
+        SchedulingRenderer renderer;
+        EngineRig rig (8, &renderer);
+        rig.thumb.activeMasks[0] = rig.thumb.activeMasks[3] = rig.thumb.activeMasks[6] = 1;
+        platform::ThreadScheduling host;
+        std::thread::id hostThread;
+
+        std::thread ([&]
+        {
+            ASSERT_TRUE (scheduleCallerDifferently());
+            host = platform::currentThreadScheduling();
+            hostThread = std::this_thread::get_id();
+            rig.render (16);
+        }).join();
+
+        ASSERT_NE (host, platform::currentThreadScheduling()) << "the host thread should be scheduled apart";
+        ASSERT_FALSE (renderer.workers.empty());
+
+        for (const auto& seen : renderer.workers)
+        {
+            EXPECT_NE (seen.thread, hostThread);
+            EXPECT_EQ (seen.scheduling, host);
+        }
     }
 
     TEST (ThumbMasterLifecycleTest, DestroyingWakesSleepingWorkersWithoutRunningAJob)
