@@ -360,7 +360,7 @@ int main (int argc, char** argv)
 
     for (const auto& path : options.plugins)
     {
-        std::printf ("\n");
+        std::printf ("\n(a plug-in's sounding voices are not known: each held note counts as one)\n");
         printHeader ("plug-in, current program");
 
         for (const auto notes : noteCounts)
