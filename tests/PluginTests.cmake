@@ -1,5 +1,12 @@
 # Tests of the processor through C++ calls, and of the plug-in as hosts see it:
 # the real Quorvane.so loaded through JUCE's VST 2.4 hosting, and the bundled host.
+# Cross-built tests run under Wine, which shows the build machine's files as drive Z:.
+set(QUORVANE_TEST_DRIVE "")
+
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(QUORVANE_TEST_DRIVE "Z:")
+endif()
+
 file(GLOB_RECURSE QUORVANE_PROCESSOR_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp)
 list(APPEND QUORVANE_PROCESSOR_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/support/JuceTestEnvironment.cpp)
 
@@ -8,6 +15,9 @@ add_executable(quorvane_processor_tests ${QUORVANE_PROCESSOR_TEST_SOURCES})
 target_include_directories(quorvane_processor_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
     $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(quorvane_processor_tests PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
+# The committed reference renders that the processor's sound is compared with.
+target_compile_definitions(quorvane_processor_tests PRIVATE
+    QUORVANE_REFERENCE_RENDER_FOLDER="${QUORVANE_TEST_DRIVE}${CMAKE_CURRENT_SOURCE_DIR}/processor/references")
 target_link_libraries(quorvane_processor_tests PRIVATE Quorvane quorvane_engine quorvane_bankgen GTest::gtest GTest::gtest_main)
 set_source_files_properties(${QUORVANE_PROCESSOR_TEST_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 gtest_discover_tests(quorvane_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
@@ -22,13 +32,6 @@ file(GLOB QUORVANE_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DI
 add_executable(quorvane_host_tests ${QUORVANE_HOST_TEST_SOURCES})
 target_include_directories(quorvane_host_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src/platform/vst2)
 target_link_libraries(quorvane_host_tests PRIVATE quorvane_hostlib GTest::gtest GTest::gtest_main)
-
-# Cross-built tests run under Wine, which shows the build machine's files as drive Z:.
-set(QUORVANE_TEST_DRIVE "")
-
-if(WIN32 AND CMAKE_CROSSCOMPILING)
-    set(QUORVANE_TEST_DRIVE "Z:")
-endif()
 
 target_compile_definitions(quorvane_host_tests PRIVATE
     QUORVANE_PLUGIN_PATH="${QUORVANE_TEST_DRIVE}$<TARGET_FILE:Quorvane_VST>"

@@ -30,3 +30,18 @@ quorvane_warnings(quorvane-voice-benchmark)
 
 add_test(NAME voice_benchmark COMMAND quorvane-voice-benchmark --benchmark_min_time=0.2)
 set_tests_properties(voice_benchmark PROPERTIES LABELS benchmark)
+
+# The render benchmark: per program of a fixed table and for 1, 8 and 16 held notes,
+# the processor's cost on one voice group and on the default number of groups, small
+# host blocks and idling; and the same for any VST 2.4 plug-in named on its command
+# line, loaded through the VST interface by the tests' raw host.
+add_executable(quorvane-render-benchmark benchmark/RenderBenchmark.cpp ${PROJECT_SOURCE_DIR}/tests/host/RawVstHost.cpp)
+target_include_directories(quorvane-render-benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/src/platform/vst2 $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(quorvane-render-benchmark PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
+target_link_libraries(quorvane-render-benchmark PRIVATE Quorvane quorvane_engine ${CMAKE_DL_LIBS})
+quorvane_warnings(quorvane-render-benchmark)
+
+add_test(NAME render_benchmark
+    COMMAND quorvane-render-benchmark --seconds 0.2 --rounds 1 $<TARGET_FILE:Quorvane_VST>)
+set_tests_properties(render_benchmark PROPERTIES LABELS benchmark)

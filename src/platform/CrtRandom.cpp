@@ -1,7 +1,5 @@
 #include "CrtRandom.h"
 
-#include <cstdint>
-
 namespace platform
 {
     namespace
@@ -18,5 +16,17 @@ namespace platform
     void crtSrand (unsigned int seed) noexcept
     {
         randomState = seed;
+    }
+
+    CrtRandomScope::CrtRandomScope (std::uint32_t& stateToUse) noexcept
+        : state (stateToUse), ownState (randomState)
+    {
+        randomState = state;
+    }
+
+    CrtRandomScope::~CrtRandomScope()
+    {
+        state = randomState;
+        randomState = ownState;
     }
 }

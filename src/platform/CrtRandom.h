@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform
 {
     /** The largest value crtRand returns. */
@@ -13,4 +15,22 @@ namespace platform
 
     /** Seeds the calling thread's generator; other threads keep their states. */
     void crtSrand (unsigned int seed) noexcept;
+
+    /** While it exists, the calling thread's generator draws from a state kept
+        elsewhere instead of its own: work that moves between threads then draws the
+        same numbers whichever thread runs it. When it ends, the state holds where the
+        draws left it and the thread has its own state back. */
+    class CrtRandomScope
+    {
+    public:
+        explicit CrtRandomScope (std::uint32_t& stateToUse) noexcept;
+        ~CrtRandomScope();
+
+        CrtRandomScope (const CrtRandomScope&) = delete;
+        CrtRandomScope& operator= (const CrtRandomScope&) = delete;
+
+    private:
+        std::uint32_t& state;
+        std::uint32_t ownState;
+    };
 }

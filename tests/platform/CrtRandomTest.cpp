@@ -50,3 +50,28 @@ TEST (CrtRandom, ValuesStayWithinFifteenBits)
         ASSERT_LE (value, platform::crtRandMax);
     }
 }
+
+TEST (CrtRandom, AScopeDrawsFromItsOwnStateOnAnyThreadAndGivesTheThreadItsOwnBack)
+{
+    // A state carried from thread to thread draws the sequence one thread would draw.
+    std::uint32_t carried = 1;
+    std::vector<int> drawn;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        std::thread ([&]
+        {
+            platform::crtSrand (777);
+            {
+                const platform::CrtRandomScope scope (carried);
+                drawn.push_back (platform::crtRand());
+            }
+            drawn.push_back (platform::crtRand());
+        }).join();
+    }
+
+    platform::crtSrand (777);
+    const auto ownFirst = platform::crtRand();
+    const std::vector<int> expected { 41, ownFirst, 18467, ownFirst, 6334, ownFirst, 26500, ownFirst };
+    EXPECT_EQ (expected, drawn);
+}

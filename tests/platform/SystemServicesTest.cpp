@@ -220,6 +220,20 @@ TEST (SystemInfo, ReportsTheMachine)
    #endif
 }
 
+TEST (SystemInfo, AnOverriddenProcessorCountHoldsUntilItIsTakenBack)
+{
+    const auto system = platform::logicalProcessorCount();
+
+    for (const auto count : { 1, 3, 64 })
+    {
+        platform::overrideLogicalProcessorCount (count);
+        EXPECT_EQ (count, platform::logicalProcessorCount());
+    }
+
+    platform::overrideLogicalProcessorCount (0);
+    EXPECT_EQ (system, platform::logicalProcessorCount());
+}
+
 #if defined (_WIN32)
 TEST (DocumentOpener, RefusesWhatCouldRunOrIsNotAnAbsolutePath)
 {

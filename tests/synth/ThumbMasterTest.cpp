@@ -1,15 +1,22 @@
 #include "EngineTestRig.h"
 
+#include "platform/CrtRandom.h"
 #include "platform/DenormalGuard.h"
+#include "platform/ThreadScheduling.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
 
-#if defined (__GLIBC__)
+#if defined (_WIN32)
+ #include <windows.h>
+#else
  #include <pthread.h>
+ #include <sched.h>
 #endif
 
 namespace
@@ -35,6 +42,10 @@ namespace
         void tickAndRenderGroup (float* buffer, int firstVoice, int frames) override
         {
             log (tickAndRender, firstVoice);
+
+            if (firstVoice == 0)
+                std::this_thread::sleep_for (delayFirstVoice0);
+
             fill (buffer, firstVoice, frames);
         }
 
@@ -54,6 +65,9 @@ namespace
             log (all, 0);
             fill (out, 0, frames);
         }
+
+        /** How long group 0's one-phase render takes. */
+        std::chrono::milliseconds delayFirstVoice0 { 0 };
 
         std::vector<Call> takeCalls()
         {
@@ -131,11 +145,13 @@ namespace
         const std::thread::id audioThread = std::this_thread::get_id();
     };
 
-    TEST_F (ThumbMasterProtocolTest, OnePhaseRunsEachActiveGroupOnceOnItsOwnThreadAndSumsThem)
+    TEST_F (ThumbMasterProtocolTest, OnePhaseRunsEachActiveGroupOnceAndSumsThemInGroupOrder)
     {
         const auto active = { 0, 2, 5, 7 };
         activate (active);
 
+        // Group 0 takes long enough on the audio thread for every worker to start its own.
+        renderer.delayFirstVoice0 = std::chrono::milliseconds (20);
         const auto out = rig.render (200);
         const auto calls = renderer.takeCalls();
 
@@ -150,23 +166,48 @@ namespace
             const auto groupCalls = callsFor (calls, g * 2);
             ASSERT_EQ (groupCalls.size(), 1u) << g;
             EXPECT_EQ (groupCalls[0].kind, RecordingRenderer::tickAndRender);
+            EXPECT_TRUE (groupCalls[0].flushesDenormals);
+            EXPECT_EQ (groupCalls[0].thread == audioThread, g == 0) << g;
 
-            if (g == 0)
-            {
-                EXPECT_EQ (groupCalls[0].thread, audioThread);
-            }
-            else
-            {
-                EXPECT_NE (groupCalls[0].thread, audioThread);
-                EXPECT_TRUE (groupCalls[0].flushesDenormals);
+            if (g != 0)
                 workerThreads.insert (groupCalls[0].thread);
-            }
         }
 
         EXPECT_EQ (workerThreads.size(), 3u);
     }
 
-    TEST_F (ThumbMasterProtocolTest, TwoPhaseRunsWakeEachActiveWorkerTwiceLeadersFirst)
+    TEST_F (ThumbMasterProtocolTest, AGroupIsRenderedByItsWorkerOrByTheAudioThreadAndMixesTheSameEitherWay)
+    {
+        // Quick groups: the audio thread often starts a job before its worker has woken.
+        const auto active = { 0, 1, 3, 4, 6 };
+        activate (active);
+        std::map<int, std::thread::id> workerOf;
+
+        for (int run = 0; run < 300; ++run)
+        {
+            const auto out = rig.render (16, 9.0f);
+
+            for (const auto sample : out)
+                ASSERT_EQ (sample, expectedSum (active)) << run;
+
+            for (const auto& call : renderer.takeCalls())
+            {
+                if (call.thread == audioThread)
+                    continue;
+
+                const auto g = call.firstVoice / 2;
+                ASSERT_NE (g, 0);
+
+                // Never another group's worker.
+                if (workerOf.count (g) == 0)
+                    workerOf[g] = call.thread;
+
+                EXPECT_EQ (workerOf[g], call.thread) << g;
+            }
+        }
+    }
+
+    TEST_F (ThumbMasterProtocolTest, TwoPhaseRunsRenderEachActiveGroupTwiceLeadersFirst)
     {
         rig.shareUnisonSteps();
         const auto active = { 0, 1, 6 };
@@ -189,26 +230,210 @@ namespace
                 ASSERT_EQ (groupCalls.size(), 2u);
                 EXPECT_EQ (groupCalls[0].kind, RecordingRenderer::leaders);
                 EXPECT_EQ (groupCalls[1].kind, RecordingRenderer::others);
-                EXPECT_EQ (groupCalls[0].thread, groupCalls[1].thread);
-                EXPECT_EQ (groupCalls[0].thread == audioThread, g == 0);
             }
         }
     }
 
-    TEST_F (ThumbMasterProtocolTest, IdleGroupsAreNeitherWokenNorMixed)
+    TEST_F (ThumbMasterProtocolTest, ALoneActiveGroupRendersOnTheAudioThreadAndIdleGroupsAreNotMixed)
     {
-        activate ({ 0 });
-        const auto out = rig.render (32, 9.0f);
-        const auto calls = renderer.takeCalls();
-        ASSERT_EQ (calls.size(), 1u);
-        EXPECT_EQ (calls[0].thread, audioThread);
-        EXPECT_EQ (out[0], 1.0f);   // the first group to finish overwrites the output
+        for (const auto g : { 0, 5 })
+        {
+            rig.thumb.activeMasks.fill (0);
+            activate ({ g });
+            const auto out = rig.render (32, 9.0f);
+            const auto calls = renderer.takeCalls();
+            ASSERT_EQ (calls.size(), 1u);
+            EXPECT_EQ (calls[0].thread, audioThread);
+            EXPECT_EQ (out[0], expectedSum ({ g }));   // the group's buffer replaces the output
+        }
 
         rig.thumb.activeMasks.fill (0);
+
         for (const auto sample : rig.render (32, 9.0f))
             ASSERT_EQ (sample, 9.0f);
 
         EXPECT_TRUE (renderer.takeCalls().empty());
+    }
+
+    /** Fills each group's buffer with random draws and records them per group. */
+    class DrawingRenderer : public GroupRenderer
+    {
+    public:
+        void tickAndRenderGroup (float* buffer, int firstVoice, int frames) override
+        {
+            std::vector<int> values;
+
+            for (int i = 0; i < frames; ++i)
+            {
+                values.push_back (platform::crtRand());
+                buffer[2 * i] = buffer[2 * i + 1] = (float) values.back();
+            }
+
+            const std::lock_guard<std::mutex> lock (mutex);
+            auto& drawn = draws[firstVoice];
+            drawn.insert (drawn.end(), values.begin(), values.end());
+        }
+
+        void tickUnisonLeaders (int, int) override {}
+        void renderGroup (float* buffer, int firstVoice, int frames) override  { tickAndRenderGroup (buffer, firstVoice, frames); }
+        void renderAll (float*, int) override {}
+
+        std::mutex mutex;
+        std::map<int, std::vector<int>> draws;
+    };
+
+    TEST (ThumbMasterRandomTest, EachGroupDrawsItsOwnSequenceWhicheverThreadRendersIt)
+    {
+        DrawingRenderer renderer;
+        EngineRig rig (8, &renderer);
+        constexpr unsigned int audioSeed = 4242;
+        platform::crtSrand (audioSeed);
+
+        // Alone on the audio thread, with others, and alone again.
+        const std::vector<std::vector<int>> runs { { 3 }, { 3 }, { 0, 3, 6 }, { 3, 6 }, { 6 }, { 0, 3 }, { 3 } };
+
+        for (const auto& groups : runs)
+        {
+            rig.thumb.activeMasks.fill (0);
+
+            for (const auto g : groups)
+                rig.thumb.activeMasks[(size_t) g] = 1;
+
+            rig.render (8);
+        }
+
+        const auto sequence = [] (unsigned int seed, size_t count)
+        {
+            platform::crtSrand (seed);
+            std::vector<int> values;
+
+            for (size_t i = 0; i < count; ++i)
+                values.push_back (platform::crtRand());
+
+            return values;
+        };
+
+        // Groups after the first start where a new thread starts; group 0 draws from the audio thread's.
+        EXPECT_EQ (renderer.draws[0], sequence (audioSeed, 16));
+        EXPECT_EQ (renderer.draws[6], sequence (1, 48));
+        EXPECT_EQ (renderer.draws[12], sequence (1, 24));
+    }
+
+    /** Fills group g's buffer with levels[g], the later groups finishing first. */
+    class ReverseFinishRenderer : public GroupRenderer
+    {
+    public:
+        explicit ReverseFinishRenderer (std::vector<float> levelsToUse) : levels (std::move (levelsToUse)) {}
+
+        void tickAndRenderGroup (float* buffer, int firstVoice, int frames) override
+        {
+            const auto g = (size_t) firstVoice / 2;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2 * (int) (levels.size() - g)));
+            std::fill_n (buffer, 2 * frames, levels[g]);
+        }
+
+        void tickUnisonLeaders (int, int) override {}
+        void renderGroup (float* buffer, int firstVoice, int frames) override  { tickAndRenderGroup (buffer, firstVoice, frames); }
+        void renderAll (float*, int) override {}
+
+        const std::vector<float> levels;
+    };
+
+    TEST (ThumbMasterMixTest, GroupsAreSummedInGroupOrderWhateverOrderTheyFinishIn)
+    {
+        // Levels whose float sum depends on the order of the additions.
+        const std::vector<float> levels { 3.0f, 1.0e8f, 5.0f, -1.0e8f, 7.0f };
+        const auto sumInOrder = [&levels] (bool reversed)
+        {
+            auto sum = levels[0];
+
+            for (size_t i = 1; i < levels.size(); ++i)
+                sum += levels[reversed ? levels.size() - i : i];
+
+            return sum;
+        };
+
+        ASSERT_NE (sumInOrder (false), sumInOrder (true)) << "the levels should show the order";
+
+        ReverseFinishRenderer renderer (levels);
+        EngineRig rig (8, &renderer);
+
+        for (size_t g = 0; g < levels.size(); ++g)
+            rig.thumb.activeMasks[g] = 1;
+
+        for (int run = 0; run < 5; ++run)
+            for (const auto sample : rig.render (16))
+                ASSERT_EQ (sample, sumInOrder (false)) << run;
+    }
+
+    /** Records the scheduling of each thread that renders a group other than group 0,
+        which takes long enough for every worker to start its own. */
+    class SchedulingRenderer : public GroupRenderer
+    {
+    public:
+        void tickAndRenderGroup (float*, int firstVoice, int) override
+        {
+            if (firstVoice == 0)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                return;
+            }
+
+            const std::lock_guard<std::mutex> lock (mutex);
+            workers.push_back ({ std::this_thread::get_id(), platform::currentThreadScheduling() });
+        }
+
+        void tickUnisonLeaders (int, int) override {}
+        void renderGroup (float*, int, int) override {}
+        void renderAll (float*, int) override {}
+
+        struct Seen
+        {
+            std::thread::id thread;
+            platform::ThreadScheduling scheduling;
+        };
+
+        std::mutex mutex;
+        std::vector<Seen> workers;
+    };
+
+    /** Gives the calling thread a scheduling that differs from a new thread's and that
+        needs no privileges. */
+    bool scheduleCallerDifferently()
+    {
+       #if defined (_WIN32)
+        return SetThreadPriority (GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL) != 0;
+       #else
+        sched_param parameters {};
+        return pthread_setschedparam (pthread_self(), SCHED_BATCH, &parameters) == 0;
+       #endif
+    }
+
+    TEST (ThumbMasterSchedulingTest, WorkersTakeTheSchedulingOfTheThreadThatRenders)
+    {
+        // Built on one thread, as a host builds the plug-in, and rendered on another.
+        SchedulingRenderer renderer;
+        EngineRig rig (8, &renderer);
+        rig.thumb.activeMasks[0] = rig.thumb.activeMasks[3] = rig.thumb.activeMasks[6] = 1;
+        platform::ThreadScheduling host;
+        std::thread::id hostThread;
+
+        std::thread ([&]
+        {
+            ASSERT_TRUE (scheduleCallerDifferently());
+            host = platform::currentThreadScheduling();
+            hostThread = std::this_thread::get_id();
+            rig.render (16);
+        }).join();
+
+        ASSERT_NE (host, platform::currentThreadScheduling()) << "the host thread should be scheduled apart";
+        ASSERT_FALSE (renderer.workers.empty());
+
+        for (const auto& seen : renderer.workers)
+        {
+            EXPECT_NE (seen.thread, hostThread);
+            EXPECT_EQ (seen.scheduling, host);
+        }
     }
 
     TEST (ThumbMasterLifecycleTest, DestroyingWakesSleepingWorkersWithoutRunningAJob)

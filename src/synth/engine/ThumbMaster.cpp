@@ -1,6 +1,8 @@
 #include "synth/engine/ThumbMaster.h"
 
+#include "platform/CrtRandom.h"
 #include "platform/DenormalGuard.h"
+#include "platform/ThreadScheduling.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,9 +10,19 @@
 
 namespace
 {
-    // What a worker adds to the done count when it leaves its loop: more than any run
-    // expects, so a render waiting for it returns.
-    constexpr int leftLoopCount = 99;
+    // How long a worker that has finished spins for the next job before it sleeps, and
+    // how long the calling thread spins for the workers: long enough to meet the next
+    // run of small host blocks, short against a host period. A worker whose last job
+    // came later than that sleeps at once: with larger blocks its spinning only burns
+    // processor time.
+    constexpr std::chrono::microseconds workerSpin { 50 };
+    constexpr std::chrono::microseconds noSpin { 0 };
+    constexpr std::chrono::microseconds callerSpin { 200 };
+
+    bool hasGroup (int groups, int g) noexcept
+    {
+        return (groups & (1 << g)) != 0;
+    }
 }
 
 int ThumbMaster::groupCountFor (int processorCount) noexcept
@@ -32,16 +44,8 @@ ThumbMaster::ThumbMaster (NoteBookkeeper& ownerToUse, int processorCount, VoiceF
 {
     if (groupCount > 1)
     {
+        groups = std::make_unique<Group[]> ((size_t) groupCount);
         workers = std::make_unique<Worker[]> ((size_t) getWorkerCount());
-
-        for (int i = 0; i < getWorkerCount(); ++i)
-        {
-            auto& job = workers[(size_t) i].job;
-            job.buffer = workers[(size_t) i].buffer.data();
-            job.firstVoice = (i + 1) * voicesPerGroup;
-            job.index = i;
-        }
-
         startWorkers();
     }
 }
@@ -67,6 +71,7 @@ void ThumbMaster::startWorkers()
         // every voice on the audio thread.
         stopWorkers (started);
         workers.reset();
+        groups.reset();
         groupCount = 1;
         voicesPerGroup = numVoices;
         quit = false;
@@ -75,17 +80,10 @@ void ThumbMaster::startWorkers()
 
 void ThumbMaster::stopWorkers (int started) noexcept
 {
-    // Written before any worker is woken for the last time, read by each worker under
-    // its own mutex once it wakes.
-    quit = true;
+    quit.store (true, std::memory_order_release);
 
     for (int i = 0; i < started; ++i)
-    {
-        auto& worker = workers[(size_t) i];
-        const std::lock_guard<std::mutex> lock (worker.mutex);
-        worker.go = 1;
-        worker.wake.notify_one();
-    }
+        workers[(size_t) i].wake.raise();
 
     for (int i = 0; i < started; ++i)
     {
@@ -103,57 +101,27 @@ void ThumbMaster::workerLoop (int index)
 {
     const platform::DenormalGuard denormalGuard;
     auto& worker = workers[(size_t) index];
+    const auto group = index + 1;
+    std::uint32_t seen = 0;
+    auto spin = workerSpin;
 
     for (;;)
     {
-        {
-            std::unique_lock<std::mutex> lock (worker.mutex);
-            worker.wake.wait (lock, [&worker] { return worker.go != 0; });
-            worker.go = 0;
+        const auto waitStart = std::chrono::steady_clock::now();
+        seen = worker.wake.waitPast (seen, spin);
+        spin = std::chrono::steady_clock::now() - waitStart < workerSpin ? workerSpin : noSpin;
 
-            if (quit)
-                break;
-        }
+        if (quit.load (std::memory_order_acquire))
+            break;
 
-        runJob (worker);
-        signalDone (1);
+        // The calling thread may have started the job already.
+        if (! claim (group))
+            continue;
+
+        renderJob (group, passMode, passFrames);
+        groups[(size_t) group].state.store (jobDone, std::memory_order_release);
+        doneSignal.raise();
     }
-
-    signalDone (leftLoopCount);
-}
-
-void ThumbMaster::runJob (Worker& worker)
-{
-    const auto& job = worker.job;
-
-    switch (job.mode)
-    {
-        case tickAndRender:
-            renderer.tickAndRenderGroup (job.buffer, job.firstVoice, job.frames);
-            mixWorkerBuffer (job.index);
-            break;
-
-        case leadersOnly:
-            renderer.tickUnisonLeaders (job.firstVoice, job.frames);
-            break;
-
-        case othersAndRender:
-            renderer.renderGroup (job.buffer, job.firstVoice, job.frames);
-            mixWorkerBuffer (job.index);
-            break;
-
-        default:
-            break;
-    }
-}
-
-void ThumbMaster::signalDone (int n)
-{
-    const std::lock_guard<std::mutex> lock (doneMutex);
-    doneCount += n;
-
-    if (doneCount >= expectedCount)
-        doneCondition.notify_one();
 }
 
 //==============================================================================
@@ -175,133 +143,177 @@ void ThumbMaster::render (float* out, int frames)
         return;
     }
 
-    floatCount = 2 * frames;
-    mixed = false;
-    output = out;
-
-    handedOut = 0;
-    int handedOutCount = 0;
-
-    for (int g = 1; g < groupCount; ++g)
-    {
-        if (activeMasks[(size_t) g] != 0)
-        {
-            handedOut |= 1 << g;
-            ++handedOutCount;
-        }
-    }
-
-    {
-        const std::lock_guard<std::mutex> lock (doneMutex);
-        doneCount = 0;
-        expectedCount = handedOutCount;
-    }
+    // Groups are rendered alike on the workers and on this thread.
+    const platform::DenormalGuard denormalGuard;
+    const auto activeGroups = findActiveGroups();
 
     // Unison members that share LFO steps need every leader ticked before any other member.
     const bool twoPhase = engine->sharesUnisonSteps();
-    const bool mainActive = activeMasks[0] != 0;
 
-    handOut (twoPhase ? leadersOnly : tickAndRender, frames, true);
-
-    if (! twoPhase)
+    if ((activeGroups & (activeGroups - 1)) == 0)
     {
-        if (mainActive)
+        // No group, or only one: nothing to hand out.
+        for (int g = 0; g < groupCount; ++g)
         {
-            std::fill_n (mainBuffer.data(), floatCount, 0.0f);
-            renderer.tickAndRenderGroup (mainBuffer.data(), 0, frames);
-            mixMainBuffer();
+            if (! hasGroup (activeGroups, g))
+                continue;
+
+            if (twoPhase)
+                renderJob (g, leadersOnly, frames);
+
+            renderJob (g, twoPhase ? othersAndRender : tickAndRender, frames);
         }
-
-        waitForWorkers();
-        finishRun();
-        return;
     }
-
-    if (mainActive)
+    else
     {
-        std::fill_n (mainBuffer.data(), floatCount, 0.0f);
-        renderer.tickUnisonLeaders (0, frames);
+        followCallerScheduling();
+
+        if (twoPhase)
+            runPass (activeGroups, leadersOnly, frames);
+
+        runPass (activeGroups, twoPhase ? othersAndRender : tickAndRender, frames);
     }
 
-    if (handedOutCount > 0)
-    {
-        if (! waitForWorkers())
-        {
-            finishRun();
-            return;
-        }
-
-        {
-            const std::lock_guard<std::mutex> lock (doneMutex);
-            doneCount = 0;
-        }
-
-        handOut (othersAndRender, frames, false);
-    }
-
-    if (mainActive)
-    {
-        renderer.renderGroup (mainBuffer.data(), 0, frames);
-        mixMainBuffer();
-    }
-
-    waitForWorkers();
+    mixGroups (activeGroups, out, frames);
     finishRun();
 }
 
-void ThumbMaster::handOut (int mode, int frames, bool clearBuffers)
+int ThumbMaster::findActiveGroups() const noexcept
 {
-    for (int i = 0; i < getWorkerCount(); ++i)
+    int active = 0;
+
+    for (int g = 0; g < groupCount; ++g)
+        if (activeMasks[(size_t) g] != 0)
+            active |= 1 << g;
+
+    return active;
+}
+
+void ThumbMaster::runPass (int activeGroups, int mode, int frames)
+{
+    passMode = mode;
+    passFrames = frames;
+
+    for (int g = 1; g < groupCount; ++g)
     {
-        if ((handedOut & (1 << (i + 1))) == 0)
-            continue;
-
-        auto& worker = workers[(size_t) i];
-
-        if (clearBuffers)
-            std::fill_n (worker.buffer.data(), floatCount, 0.0f);
-
-        worker.job.frames = frames;
-        worker.job.mode = mode;
-
-        const std::lock_guard<std::mutex> lock (worker.mutex);
-        worker.go = 1;
-        worker.wake.notify_one();
+        if (hasGroup (activeGroups, g))
+        {
+            groups[(size_t) g].state.store (jobPosted, std::memory_order_release);
+            workers[(size_t) (g - 1)].wake.raise();
+        }
     }
-}
 
-bool ThumbMaster::waitForWorkers()
-{
-    std::unique_lock<std::mutex> lock (doneMutex);
-    doneCondition.wait (lock, [this] { return doneCount >= expectedCount; });
+    if (hasGroup (activeGroups, 0))
+        renderJob (0, mode, frames);
 
-    // More than expected: a worker has left its loop.
-    return doneCount <= expectedCount;
-}
-
-void ThumbMaster::mixMainBuffer()
-{
-    mix (mainBuffer.data());
-}
-
-void ThumbMaster::mixWorkerBuffer (int index)
-{
-    mix (workers[(size_t) index].buffer.data());
-}
-
-void ThumbMaster::mix (const float* buffer)
-{
-    const std::lock_guard<std::mutex> lock (mixMutex);
-
-    if (! mixed)
+    // A group whose worker has not started it yet is rendered here rather than waited for.
+    for (int g = 1; g < groupCount; ++g)
     {
-        std::copy_n (buffer, floatCount, output);
-        mixed = true;
+        if (hasGroup (activeGroups, g) && claim (g))
+        {
+            renderJob (g, mode, frames);
+            groups[(size_t) g].state.store (jobDone, std::memory_order_relaxed);
+        }
+    }
+
+    waitForGroups (activeGroups);
+}
+
+bool ThumbMaster::claim (int group) noexcept
+{
+    auto expected = (int) jobPosted;
+    return groups[(size_t) group].state.compare_exchange_strong (expected, jobClaimed, std::memory_order_acq_rel);
+}
+
+void ThumbMaster::renderJob (int group, int mode, int frames)
+{
+    auto& g = groups[(size_t) group];
+    const auto firstVoice = group * voicesPerGroup;
+
+    // Only the first pass of a run starts from an empty buffer.
+    if (mode != othersAndRender)
+        std::fill_n (g.buffer.data(), 2 * frames, 0.0f);
+
+    const auto run = [&]
+    {
+        switch (mode)
+        {
+            case tickAndRender:     renderer.tickAndRenderGroup (g.buffer.data(), firstVoice, frames); break;
+            case leadersOnly:       renderer.tickUnisonLeaders (firstVoice, frames); break;
+            case othersAndRender:   renderer.renderGroup (g.buffer.data(), firstVoice, frames); break;
+            default:                break;
+        }
+    };
+
+    // Group 0 draws from the calling thread's own generator, as note starts do.
+    if (group == 0)
+    {
+        run();
         return;
     }
 
-    for (int i = 0; i < floatCount; ++i)
-        output[i] += buffer[i];
+    const platform::CrtRandomScope randomScope (g.randomState);
+    run();
+}
+
+void ThumbMaster::waitForGroups (int activeGroups)
+{
+    for (int g = 1; g < groupCount; ++g)
+    {
+        if (! hasGroup (activeGroups, g))
+            continue;
+
+        auto& state = groups[(size_t) g].state;
+
+        for (;;)
+        {
+            const auto seen = doneSignal.count();
+
+            if (state.load (std::memory_order_acquire) == jobDone)
+                break;
+
+            doneSignal.waitPast (seen, callerSpin);
+        }
+
+        state.store (jobIdle, std::memory_order_relaxed);
+    }
+}
+
+void ThumbMaster::mixGroups (int activeGroups, float* out, int frames) const
+{
+    const auto floats = 2 * frames;
+    bool mixed = false;
+
+    for (int g = 0; g < groupCount; ++g)
+    {
+        if (! hasGroup (activeGroups, g))
+            continue;
+
+        const auto* buffer = groups[(size_t) g].buffer.data();
+
+        if (! mixed)
+            std::copy_n (buffer, floats, out);
+        else
+            for (int i = 0; i < floats; ++i)
+                out[i] += buffer[i];
+
+        mixed = true;
+    }
+}
+
+void ThumbMaster::followCallerScheduling()
+{
+    // Hosts keep one audio thread; a new one is looked at once.
+    const auto caller = std::this_thread::get_id();
+
+    if (caller == scheduledFor)
+        return;
+
+    scheduledFor = caller;
+    const auto scheduling = platform::currentThreadScheduling();
+
+    for (int i = 0; i < getWorkerCount(); ++i)
+        platform::applyThreadScheduling (workers[(size_t) i].thread, scheduling);
 }
 
 void ThumbMaster::finishRun()

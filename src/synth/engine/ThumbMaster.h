@@ -4,24 +4,32 @@
 #include "synth/engine/EngineVoice.h"
 #include "synth/engine/GroupRenderer.h"
 #include "synth/engine/NoteBookkeeper.h"
+#include "synth/engine/RunSignal.h"
 #include "synth/engine/VoiceEngine.h"
 
 #include <array>
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 /** Renders the engine's 16 voices in voice groups: group 0 on the thread that calls
-    render (the host's audio thread), every further group on a worker thread of its own.
-    It owns the VoiceEngine, the workers, each group's active-voice mask and the mix
-    buffers.
+    render (the host's audio thread), every further group on a worker thread of its own,
+    or on the calling thread when its worker has not started it by the time the calling
+    thread has rendered group 0. A run in which only one group has active voices renders
+    that group on the calling thread and wakes no worker.
 
-    The audio thread and the workers meet only through one go flag, mutex and condition
-    per worker, a completion count under its own mutex and condition, and a mixing
-    mutex; there is no time-out. Voices that end during a run are recorded by the thread
-    that renders their group and handed to the owner's bookkeeping on the audio thread
-    after the run, in group order, so no worker ever touches another group's state. */
+    Each group draws its random numbers from a generator state of its own (group 0 from
+    the calling thread's), so a group sounds the same whichever thread renders it. The
+    calling thread and the workers meet through atomics: a job state per group and a
+    signal per worker that the worker spins on briefly before it sleeps. After the last
+    group has finished, the group buffers are mixed in group order, so the same input
+    gives the same output on every run. Workers take the scheduling of the thread that
+    calls render, where the system allows it.
+
+    Voices that end during a run are recorded by the thread that renders their group
+    and handed to the owner's bookkeeping on the audio thread after the run, in group
+    order, so no thread ever touches another group's state. */
 class ThumbMaster
 {
 public:
@@ -44,7 +52,8 @@ public:
 
     /** Renders frames (1..256) frames of every active voice into out (interleaved stereo).
         With more than one group, out is written only where some group has an active voice:
-        the first group to finish copies, the others add. Audio thread only. */
+        the first active group's buffer is copied over it and the others are added, in
+        group order. Audio thread only. */
     void render (float* out, int frames);
 
     /** A voice has ended: its bit in its thread group's mask, its note bookkeeping and,
@@ -77,29 +86,30 @@ public:
 private:
     enum JobMode
     {
-        idle = -1,
-        tickAndRender = 0,
-        leadersOnly = 1,
-        othersAndRender = 2
+        tickAndRender,
+        leadersOnly,
+        othersAndRender
     };
 
-    struct WorkerJob
+    enum JobState
     {
-        float* buffer = nullptr;
-        int firstVoice = 0;
-        int frames = 0;
-        int mode = idle;
-        int index = 0;
+        jobIdle,
+        jobPosted,      // handed out, not started
+        jobClaimed,     // started by a worker or the calling thread
+        jobDone
     };
 
-    // Each worker's state on its own cache lines, away from the others'.
+    // Each group's and each worker's state on cache lines of its own.
+    struct alignas (64) Group
+    {
+        std::atomic<int> state { jobIdle };
+        std::uint32_t randomState = 1;      // a new thread's generator state; not used by group 0
+        std::array<float, 2 * maxRunFrames> buffer {};
+    };
+
     struct alignas (64) Worker
     {
-        int go = 0;
-        std::mutex mutex;
-        std::condition_variable wake;
-        WorkerJob job;
-        std::array<float, 2 * maxRunFrames> buffer {};
+        RunSignal wake;
         std::thread thread;
     };
 
@@ -122,14 +132,14 @@ private:
     void startWorkers();
     void stopWorkers (int started) noexcept;
     void workerLoop (int index);
-    void runJob (Worker& worker);
-    void signalDone (int n);
 
-    void handOut (int mode, int frames, bool clearBuffers);
-    bool waitForWorkers();
-    void mixMainBuffer();
-    void mixWorkerBuffer (int index);
-    void mix (const float* buffer);
+    int findActiveGroups() const noexcept;
+    void runPass (int activeGroups, int mode, int frames);
+    bool claim (int group) noexcept;
+    void renderJob (int group, int mode, int frames);
+    void waitForGroups (int activeGroups);
+    void mixGroups (int activeGroups, float* out, int frames) const;
+    void followCallerScheduling();
     void finishRun();
 
     void report (int threadGroup, const EndEvent& e);
@@ -139,22 +149,19 @@ private:
     int groupCount;
     int voicesPerGroup;
 
-    std::mutex doneMutex;
-    std::condition_variable doneCondition;
-    std::mutex mixMutex;
-    int doneCount = 0;
-    int expectedCount = 0;
-    int floatCount = 0;
-    bool mixed = false;
-    float* output = nullptr;
-    bool quit = false;
-
+    std::atomic<bool> quit { false };
     bool running = false;       // a run is in progress: voice ends are recorded
-    int handedOut = 0;          // bit g: group g's worker has a job in the current run
+
+    // The pass being handed out; written before its jobs are posted.
+    int passMode = tickAndRender;
+    int passFrames = 0;
+
+    RunSignal doneSignal;       // raised by a worker that finishes a job
+    std::thread::id scheduledFor;
 
     std::unique_ptr<VoiceEngine> engine;
     GroupRenderer& renderer;
+    std::unique_ptr<Group[]> groups;
     std::unique_ptr<Worker[]> workers;
-    std::array<float, 2 * maxRunFrames> mainBuffer {};
     std::array<EndList, maxVoiceGroups> endLists;
 };

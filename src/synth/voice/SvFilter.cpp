@@ -27,23 +27,29 @@ namespace
         return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
     }
 
+    /** Per lane set (bit per lane), all bits set in the lanes it holds. */
+    struct LaneMasks
+    {
+        alignas (16) int bits[16][ResonanceLimiter::numLanes];
+    };
+
+    constexpr LaneMasks makeLaneMasks() noexcept
+    {
+        LaneMasks masks {};
+
+        for (int m = 0; m < 16; ++m)
+            for (int lane = 0; lane < ResonanceLimiter::numLanes; ++lane)
+                masks.bits[m][lane] = (m & (1 << lane)) != 0 ? -1 : 0;
+
+        return masks;
+    }
+
+    constexpr LaneMasks laneMasks = makeLaneMasks();
+
     /** All bits set in the lanes whose bit is set in lanes (0..15). */
     __m128 laneMask (int lanes) noexcept
     {
-        struct Masks
-        {
-            Masks() noexcept
-            {
-                for (int m = 0; m < 16; ++m)
-                    for (int lane = 0; lane < ResonanceLimiter::numLanes; ++lane)
-                        bits[m][lane] = (m & (1 << lane)) != 0 ? -1 : 0;
-            }
-
-            alignas (16) int bits[16][ResonanceLimiter::numLanes];
-        };
-
-        static const Masks masks;
-        return _mm_load_ps (reinterpret_cast<const float*> (masks.bits[lanes & 15]));
+        return _mm_load_ps (reinterpret_cast<const float*> (laneMasks.bits[lanes & 15]));
     }
 
     // Scalar std::max (a, b) is b only when a < b; _mm_max_ps (b, a) matches it lane by lane.
@@ -101,11 +107,10 @@ Float4 ResonanceLimiter::track (Float4 a, Float4 q, int trackedLanes, float g, f
     const auto zero = _mm_setzero_ps();
     const auto positive = _mm_cmpge_ps (a.v, zero);
     const auto magnitude = select (positive, a.v, _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)));
-    const auto oldPolarity = _mm_load_ps (polarity);
+    const auto newPolarity = select (positive, _mm_set1_ps (positiveHalf), _mm_set1_ps (negativeHalf));
 
     // A new half-cycle starts its running peak afresh; the peak holds the last one's.
-    const auto newHalf = select (positive, _mm_cmpneq_ps (oldPolarity, _mm_set1_ps (positiveHalf)),
-                                           _mm_cmpneq_ps (oldPolarity, _mm_set1_ps (negativeHalf)));
+    const auto newHalf = _mm_cmpneq_ps (_mm_load_ps (polarity), newPolarity);
     auto pos = _mm_load_ps (posPeak);
     auto neg = _mm_load_ps (negPeak);
     const auto half = select (newHalf, magnitude, maxOf (_mm_load_ps (halfPeak), magnitude));
@@ -122,7 +127,7 @@ Float4 ResonanceLimiter::track (Float4 a, Float4 q, int trackedLanes, float g, f
     keep (peak, pk);
     keep (posPeak, pos);
     keep (negPeak, neg);
-    keep (polarity, select (positive, _mm_set1_ps (positiveHalf), _mm_set1_ps (negativeHalf)));
+    keep (polarity, newPolarity);
 
     const auto changed = _mm_or_ps (_mm_cmpneq_ps (pk, _mm_load_ps (lastPeak)),
                                     _mm_cmpneq_ps (_mm_set1_ps (g), _mm_load_ps (lastCoefficient)));

@@ -49,17 +49,15 @@ namespace
         float tolerance64, tolerance32;
     };
 
-    // The voice groups' outputs are summed in the order the groups finish, and a sum of
-    // three or more floats depends on its order: a render repeats exactly only while at
-    // most two groups sound at once. Two notes one after the other must then render
-    // identically on every platform; a chord may differ in the last bit of a sample, and
-    // a fault of a build shows far above that.
+    // The 64-bit library computes exactly what the Linux one does, chords included (the
+    // voice groups are mixed in group order). The 32-bit one may differ in the last bit
+    // of a sample, and a fault of a build shows far above that.
     constexpr float lastBits = 1.0e-6f;
 
     constexpr RenderCase renderCases[] =
     {
-        { "60:0:1:100,67:1.5:0.5:90",                              0.0f,     lastBits },
-        { "48:0:1.5:100,55:0.25:1:80,60:0.5:1.25:110,64:1:0.75:64", lastBits, lastBits },
+        { "60:0:1:100,67:1.5:0.5:90",                              0.0f, lastBits },
+        { "48:0:1.5:100,55:0.25:1:80,60:0.5:1.25:110,64:1:0.75:64", 0.0f, lastBits },
     };
 
     std::string info (const Build& build)
