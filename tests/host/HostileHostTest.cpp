@@ -1,0 +1,125 @@
+// What a careless or hostile host can send through raw VST calls: malformed MIDI.
+#include "RawVstHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+    using Channels = std::vector<std::vector<float>>;
+    using Events = std::vector<RawVstHost::Event>;
+
+    constexpr int wheelVibratoLead = 75;   // bank 2, program 1: the mod wheel brings in its vibrato
+    constexpr int defaultProgram = 169;    // bank 3, program 20: every parameter at its default
+
+    /** Renders blocks, the first with the events, and returns every frame of both channels. */
+    Channels render (RawVstHost& host, int blocks, int blockSize, const Events& events)
+    {
+        Channels block (2, std::vector<float> ((size_t) blockSize));
+        Channels all (2);
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            host.process (block, blockSize, i == 0 ? events : Events {});
+
+            for (size_t channel = 0; channel < 2; ++channel)
+                all[channel].insert (all[channel].end(), block[channel].begin(), block[channel].end());
+        }
+
+        return all;
+    }
+
+    float peakOf (const Channels& channels)
+    {
+        float peak = 0.0f;
+
+        for (const auto& channel : channels)
+            for (auto sample : channel)
+                peak = std::max (peak, std::abs (sample));
+
+        return peak;
+    }
+
+    std::vector<float> parameters (RawVstHost& host)
+    {
+        auto& effect = host.getEffect();
+        std::vector<float> values;
+
+        for (int id = 0; id < effect.numParams; ++id)
+            values.push_back (effect.getParameter (&effect, id));
+
+        return values;
+    }
+
+    std::vector<char> savedChunk (RawVstHost& host)
+    {
+        void* data = nullptr;
+        const auto size = host.dispatch (RawVstHost::opGetChunk, 0, 0, &data);
+        return size > 0 ? std::vector<char> (static_cast<char*> (data), static_cast<char*> (data) + size) : std::vector<char> {};
+    }
+
+}
+
+TEST (HostileHost, ControllerNumbersAndValuesPast127ChangeNoParameterAndNothingSaved)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    host.dispatch (RawVstHost::opSetProgram, 0, wheelVibratoLead);
+    host.resume (44100.0, 256);
+
+    const auto valuesBefore = parameters (host);
+    const auto chunkBefore = savedChunk (host);
+    ASSERT_FALSE (chunkBefore.empty());
+
+    // Every controller number from 128 to 255, then the mod wheel, which the program
+    // maps, with every value from 128 to 255; also on other channels.
+    Events events;
+
+    for (int number = 128; number < 256; ++number)
+        events.push_back ({ number - 128, (unsigned char) (0xb0 | (number % 16)), (unsigned char) number, 100 });
+
+    for (int value = 128; value < 256; ++value)
+        events.push_back ({ value, (unsigned char) (0xb0 | (value % 16)), 1, (unsigned char) value });
+
+    render (host, 2, 256, events);
+
+    EXPECT_EQ (valuesBefore, parameters (host));
+    EXPECT_TRUE (chunkBefore == savedChunk (host));
+
+    // The same wheel with a legal value moves the mapped parameter.
+    render (host, 1, 256, { { 0, 0xb0, 1, 127 } });
+    EXPECT_NE (valuesBefore, parameters (host));
+}
+
+TEST (HostileHost, MalformedNotesBendsAndModeMessagesAreIgnored)
+{
+    // Each would change the held note if its top bit were ignored: a note-on of 188 or
+    // at velocity 200/127, a note-off of the held note, a bend, an all-notes-off.
+    const Events malformed = { { 0, 0x90, 60 | 0x80, 100 }, { 0, 0x90, 64, 200 }, { 100, 0x80, 60, 0x80 },
+                               { 150, 0x90, 60, 0x80 }, { 200, 0xe0, 0x80, 0x7f }, { 250, 0xe0, 0, 0xff },
+                               { 300, 0xb0, 123, 0x80 }, { 350, 0xb0, 123 | 0x80, 0 } };
+
+    Channels renders[2];
+
+    for (int withMalformed = 0; withMalformed < 2; ++withMalformed)
+    {
+        RawVstHost host (QUORVANE_PLUGIN_PATH);
+        ASSERT_TRUE (host.isOpen());
+        host.dispatch (RawVstHost::opSetProgram, 0, defaultProgram);
+        host.resume (44100.0, 512);
+
+        Events events = { { 0, 0x90, 60, 100 } };
+
+        if (withMalformed != 0)
+            events.insert (events.end(), malformed.begin(), malformed.end());
+
+        renders[withMalformed] = render (host, 40, 512, events);
+        host.suspend();
+    }
+
+    EXPECT_GT (peakOf (renders[0]), 0.01f);
+    EXPECT_TRUE (renders[0] == renders[1]);
+}
