@@ -1,6 +1,7 @@
 #include "processor/BlockScheduler.h"
 
 #include "processor/ZphsynthAAudioProcessor.h"
+#include "synth/engine/OutputGuard.h"
 #include "synth/engine/SynthEngine.h"
 
 #include <cmath>
@@ -96,6 +97,7 @@ void BlockScheduler::renderChunk (juce::AudioBuffer<float>& buffer, int outputPo
 {
     std::fill_n (scratch.begin(), 2 * numFrames, 0.0f);
     owner.synthEngine->render (scratch.data(), numFrames);
+    OutputGuard::guard (scratch.data(), 2 * numFrames);
 
     const int channels = std::min (2, buffer.getNumChannels());
 

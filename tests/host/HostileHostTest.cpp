@@ -1,4 +1,5 @@
-// What a careless or hostile host can send through raw VST calls: malformed MIDI.
+// What a careless or hostile host can send through raw VST calls: malformed MIDI,
+// settings that drive the output far past full scale.
 #include "RawVstHost.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -59,6 +62,15 @@ namespace
         void* data = nullptr;
         const auto size = host.dispatch (RawVstHost::opGetChunk, 0, 0, &data);
         return size > 0 ? std::vector<char> (static_cast<char*> (data), static_cast<char*> (data) + size) : std::vector<char> {};
+    }
+
+    int findParameter (RawVstHost& host, const std::string& name)
+    {
+        for (int id = 0; id < host.getEffect().numParams; ++id)
+            if (host.dispatchText (RawVstHost::opGetParamName, id) == name)
+                return id;
+
+        return -1;
     }
 
 }
@@ -122,4 +134,35 @@ TEST (HostileHost, MalformedNotesBendsAndModeMessagesAreIgnored)
 
     EXPECT_GT (peakOf (renders[0]), 0.01f);
     EXPECT_TRUE (renders[0] == renders[1]);
+}
+
+TEST (HostileHost, ResonantFiltersInSeriesStayWithinSixDecibelsAboveFullScale)
+{
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        RawVstHost host (QUORVANE_PLUGIN_PATH);
+        ASSERT_TRUE (host.isOpen());
+        auto& effect = host.getEffect();
+        host.dispatch (RawVstHost::opSetProgram, 0, 0);
+
+        for (const auto* name : { "LPF Q", "HPF Fc", "HPF Q" })
+        {
+            const auto id = findParameter (host, name);
+            ASSERT_GE (id, 0) << name;
+            effect.setParameter (&effect, id, 1.0f);
+        }
+
+        host.resume (rate, 512);
+        const auto blocks = (int) (3.0 * rate / 512);
+        const auto output = render (host, blocks, 512, { { 0, 0x90, 36, 127 }, { 0, 0x90, 48, 127 },
+                                                         { 0, 0x90, 60, 100 }, { 0, 0x90, 72, 100 } });
+        const auto peak = peakOf (output);
+        std::printf ("[ figures  ] program 0 with both filters at full resonance, %.0f Hz: peak %.2f dBFS\n",
+                     rate, 20.0 * std::log10 (peak));
+
+        // The case does reach past full scale, and the output stage holds it below 2.
+        EXPECT_GT (peak, 1.0f) << rate;
+        EXPECT_LT (peak, 2.0f) << rate;
+        host.suspend();
+    }
 }
