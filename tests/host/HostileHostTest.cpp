@@ -1,5 +1,6 @@
 // What a careless or hostile host can send through raw VST calls: malformed MIDI,
-// settings that drive the output far past full scale.
+// settings that drive the output far past full scale, documents made to keep the
+// parser busy.
 #include "RawVstHost.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace
@@ -73,6 +76,40 @@ namespace
         return -1;
     }
 
+    /** The document framed as a state chunk: magic number, byte count, text, zero byte. */
+    std::vector<char> frameChunk (const std::string& text)
+    {
+        std::vector<char> chunk;
+        const auto count = (std::uint32_t) text.size();
+
+        for (std::uint32_t word : { 0x21324356u, count })
+            for (int i = 0; i < 4; ++i)
+                chunk.push_back ((char) ((word >> (8 * i)) & 0xffu));
+
+        chunk.insert (chunk.end(), text.begin(), text.end());
+        chunk.push_back (0);
+        return chunk;
+    }
+
+    /** Milliseconds the host's chunk call takes to hand the chunk to the plug-in. */
+    double loadChunk (RawVstHost& host, std::vector<char> chunk)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        host.dispatch (RawVstHost::opSetChunk, 0, (VstIntPtr) chunk.size(), chunk.data());
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    /** A state root followed by count copies of what part makes of the copy number. */
+    std::string repeated (const std::string& head, int count, const std::function<std::string (int)>& part,
+                          const std::string& tail)
+    {
+        std::string text = head;
+
+        for (int i = 0; i < count; ++i)
+            text += part (i);
+
+        return text + tail;
+    }
 }
 
 TEST (HostileHost, ControllerNumbersAndValuesPast127ChangeNoParameterAndNothingSaved)
@@ -164,5 +201,46 @@ TEST (HostileHost, ResonantFiltersInSeriesStayWithinSixDecibelsAboveFullScale)
         EXPECT_GT (peak, 1.0f) << rate;
         EXPECT_LT (peak, 2.0f) << rate;
         host.suspend();
+    }
+}
+
+TEST (HostileHost, DocumentsMadeToKeepTheParserBusyAreRefusedQuickly)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    host.dispatch (RawVstHost::opSetProgram, 0, 3);
+
+    const auto valid = savedChunk (host);
+    ASSERT_FALSE (valid.empty());
+    const auto validMs = loadChunk (host, valid);
+    ASSERT_EQ (3, host.dispatch (RawVstHost::opGetProgram));
+    const auto valuesBefore = parameters (host);
+
+    const auto perMegabyte = [] (double ms, size_t bytes) { return ms / ((double) bytes / (1 << 20)); };
+    std::printf ("[ figures  ] a valid state of %.1f MB loads in %.0f ms (%.1f ms per MB)\n",
+                 (double) valid.size() / (1 << 20), validMs, perMegabyte (validMs, valid.size()));
+
+    const std::string root = "<QuorvaneState Version=\"1.0.0\"";
+    const struct { const char* what; std::string text; } documents[] =
+    {
+        { "2,000,000 distinct attribute names",
+          repeated (root, 2000000, [] (int i) { return " n" + std::to_string (i) + "=\"\""; }, "/>") },
+        { "600,000 distinct element names",
+          repeated (root + ">", 600000, [] (int i) { return "<e" + std::to_string (i) + "/>"; }, "</QuorvaneState>") },
+        { "2,000,000 copies of a known attribute",
+          repeated (root, 2000000, [] (int) { return std::string (" Version=\"1\""); }, "/>") }
+    };
+
+    for (const auto& document : documents)
+    {
+        const auto chunk = frameChunk (document.text);
+        const auto ms = loadChunk (host, chunk);
+        std::printf ("[ figures  ] %s, %.1f MB: refused in %.1f ms (%.2f ms per MB)\n", document.what,
+                     (double) chunk.size() / (1 << 20), ms, perMegabyte (ms, chunk.size()));
+
+        // A document the reader refuses leaves everything as it was; one it passed on and
+        // the state then refused would select the first program.
+        EXPECT_EQ (3, host.dispatch (RawVstHost::opGetProgram)) << document.what;
+        EXPECT_EQ (valuesBefore, parameters (host)) << document.what;
     }
 }
