@@ -225,6 +225,8 @@ TEST (HostileHost, DocumentsMadeToKeepTheParserBusyAreRefusedQuickly)
     {
         { "2,000,000 distinct attribute names",
           repeated (root, 2000000, [] (int i) { return " n" + std::to_string (i) + "=\"\""; }, "/>") },
+        { "600,000 distinct attribute names",
+          repeated (root, 600000, [] (int i) { return " n" + std::to_string (i) + "=\"x\""; }, "/>") },
         { "600,000 distinct element names",
           repeated (root + ">", 600000, [] (int i) { return "<e" + std::to_string (i) + "/>"; }, "</QuorvaneState>") },
         { "2,000,000 copies of a known attribute",
