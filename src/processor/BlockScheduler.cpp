@@ -1,6 +1,7 @@
 #include "processor/BlockScheduler.h"
 
 #include "processor/ZphsynthAAudioProcessor.h"
+#include "synth/engine/OutputGuard.h"
 #include "synth/engine/SynthEngine.h"
 
 #include <cmath>
@@ -96,6 +97,7 @@ void BlockScheduler::renderChunk (juce::AudioBuffer<float>& buffer, int outputPo
 {
     std::fill_n (scratch.begin(), 2 * numFrames, 0.0f);
     owner.synthEngine->render (scratch.data(), numFrames);
+    OutputGuard::guard (scratch.data(), 2 * numFrames);
 
     const int channels = std::min (2, buffer.getNumChannels());
 
@@ -111,13 +113,20 @@ void BlockScheduler::renderChunk (juce::AudioBuffer<float>& buffer, int outputPo
 void BlockScheduler::handleMidiMessage (const juce::MidiMessage& message)
 {
     const auto* data = message.getRawData();
+    const auto size = message.getRawDataSize();
 
-    if (message.getRawDataSize() < 1)
+    if (size < 1)
+        return;
+
+    const int data1 = size > 1 ? data[1] : 0;
+    const int data2 = size > 2 ? data[2] : 0;
+
+    // A data byte with its top bit set makes the event malformed: it would index past
+    // the note and controller tables and scale values beyond their range.
+    if (((data1 | data2) & 0x80) != 0)
         return;
 
     const int status = data[0] & 0xf0;
-    const int data1 = message.getRawDataSize() > 1 ? data[1] : 0;
-    const int data2 = message.getRawDataSize() > 2 ? data[2] : 0;
 
     if (status == 0x90 && data2 != 0)
         noteOn ((data[0] & 0x0f) + 1, data1, (float) data2 / 127.0f);

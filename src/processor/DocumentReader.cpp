@@ -1,8 +1,12 @@
 #include "processor/DocumentReader.h"
 
+#include "processor/DocumentNames.h"
+
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -58,6 +62,71 @@ namespace
         }
 
         return true;
+    }
+
+    char lowerCase (char c) noexcept        { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
+
+    bool equalIgnoringCase (std::string_view a, std::string_view b) noexcept
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            if (lowerCase (a[i]) != lowerCase (b[i]))
+                return false;
+
+        return true;
+    }
+
+    std::vector<std::string> namesOf (std::initializer_list<const juce::Identifier*> identifiers)
+    {
+        std::vector<std::string> names;
+
+        for (const auto* identifier : identifiers)
+            names.push_back (identifier->toString().toStdString());
+
+        return names;
+    }
+
+    /** The element names of the program, bank and state documents. */
+    const std::vector<std::string>& elementNames()
+    {
+        using namespace DocumentNames;
+
+        static const auto names = []
+        {
+            auto list = namesOf ({ &programTag, &clipboardProgramTag, &programBodyTag, &parametersTag, &settingTag,
+                                   &drawerOrderTag, &drawerElementTag, &modderMutesTag, &modderMuteTag, &modderOrdersTag,
+                                   &modderOrderTag, &bankDocumentTag, &bankBodyTag, &stateTag, &copiedControllersTag,
+                                   &pairTag, &revertStatesTag, &drawerScrollTag, &revertNamesTag, &nameTag,
+                                   &revertValuesTag, &revertValueTag, &revertMutesTag, &revertMuteTag, &revertOrdersTag,
+                                   &revertOrderTag, &selectedKnobsTag, &selectedKnobTag, &revertDrawerListTag,
+                                   &revertDrawerTag });
+
+            // The state's numbered bank elements.
+            for (char digit = '1'; digit <= '9'; ++digit)
+                list.push_back (bankBodyTag.toString().toStdString() + digit);
+
+            return list;
+        }();
+
+        return names;
+    }
+
+    /** The attribute names of the program, bank and state documents. */
+    const std::vector<std::string>& attributeNames()
+    {
+        using namespace DocumentNames;
+
+        static const auto names = namesOf ({ &versionAttribute, &programNameAttribute, &numParametersAttribute,
+                                             &idAttribute, &valueAttribute, &controllerAttribute, &targetIdAttribute,
+                                             &targetValueAttribute, &orderAttribute, &paramIndexAttribute,
+                                             &modderIndexAttribute, &modderOrderAttribute, &numProgramsAttribute,
+                                             &currentProgramAttribute, &currentBankAttribute, &drawerOpenAttribute,
+                                             &browseDirectoryAttribute, &bankNameAttribute, &pairControllerAttribute,
+                                             &pairParameterAttribute, &progIndexAttribute, &scrollOffsetAttribute,
+                                             &revertNameAttribute, &revertValueAttribute, &indexAttribute });
+        return names;
     }
 
     /** Walks a text through the subset of XML that DocumentReader accepts. */
@@ -122,6 +191,36 @@ namespace
                 if (! skipPast ("-->"))
                     return false;
             }
+        }
+
+        /** JUCE keeps every element and attribute name it reads in a pool for the whole
+            process, and the pool's cost grows faster than its size: a document may use the
+            formats' names only, each element name in one spelling of its letter case. */
+        bool isKnownElement (Name name)
+        {
+            const auto& names = elementNames();
+
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                if (equalIgnoringCase (name, names[i]))
+                {
+                    if (elementSpellings[i].empty())
+                        elementSpellings[i] = name;
+
+                    return name == elementSpellings[i];
+                }
+            }
+
+            return false;
+        }
+
+        static bool isKnownAttribute (Name name)
+        {
+            for (const auto& known : attributeNames())
+                if (name == known)
+                    return true;
+
+            return false;
         }
 
         bool readName (Name& name) noexcept
@@ -214,10 +313,10 @@ namespace
 
             ++position;
 
-            if (! readName (name))
+            if (! readName (name) || ! isKnownElement (name))
                 return false;
 
-            for (;;)
+            for (int attributes = 0;; ++attributes)
             {
                 const auto* beforeSpaces = position;
                 skipSpaces();
@@ -231,7 +330,8 @@ namespace
 
                 Name attribute;
 
-                if (position == beforeSpaces || ! readName (attribute))
+                if (position == beforeSpaces || attributes == DocumentReader::maxAttributes
+                      || ! readName (attribute) || ! isKnownAttribute (attribute))
                     return false;
 
                 skipSpaces();
@@ -328,6 +428,7 @@ namespace
 
         const char* position;
         const char* const end;
+        std::vector<Name> elementSpellings = std::vector<Name> (elementNames().size());
     };
 }
 

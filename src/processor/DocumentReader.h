@@ -13,13 +13,19 @@
     first checked against the plain subset of XML they do use: elements with quoted
     attributes, text, comments, CDATA and one leading declaration; the predefined and
     numeric character references only; at most maxDepth levels of elements; valid
-    UTF-8. Only a text that passes reaches JUCE's parser, and only from memory.
+    UTF-8; the formats' own element names (each in one letter case per document) and
+    attribute names, at most maxAttributes to an element. Only a text that passes
+    reaches JUCE's parser, and only from memory, so any text is accepted or refused in
+    time proportional to its size.
 */
 class DocumentReader
 {
 public:
     static constexpr size_t maxFileBytes = (size_t) 16 << 20;
     static constexpr size_t maxChunkTextBytes = (size_t) 64 << 20;
+
+    /** As many as any element of our formats carries (a state's root has five). */
+    static constexpr int maxAttributes = 5;
 
     /** Deeper than any of our formats (a state's program settings are 8 levels down). */
     static constexpr int maxDepth = 16;

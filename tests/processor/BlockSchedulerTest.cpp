@@ -104,8 +104,16 @@ TEST_F (BlockSchedulerTest, DispatchTable)
         EXPECT_EQ (c.expected, scheduler.log.front());
     }
 
+    // Besides the kinds nothing plays, every event with a data byte of 128 or more: the
+    // same numbers with their top bit set would play a note, end one, bend or reach the
+    // controller map.
     for (const auto& ignored : { juce::MidiMessage::programChange (1, 5), juce::MidiMessage::aftertouchChange (1, 60, 10),
-                                 juce::MidiMessage::channelPressureChange (1, 20), juce::MidiMessage::midiClock() })
+                                 juce::MidiMessage::channelPressureChange (1, 20), juce::MidiMessage::midiClock(),
+                                 juce::MidiMessage (0x90, 64 | 0x80, 100), juce::MidiMessage (0x90, 64, 100 | 0x80),
+                                 juce::MidiMessage (0x90, 64 | 0x80, 0), juce::MidiMessage (0x80, 70 | 0x80, 0),
+                                 juce::MidiMessage (0x80, 70, 0x80), juce::MidiMessage (0xb0, 123 | 0x80, 0),
+                                 juce::MidiMessage (0xb0, 120, 0xff), juce::MidiMessage (0xe0, 0x80, 64),
+                                 juce::MidiMessage (0xe0, 0, 0xff) })
     {
         scheduler.log.clear();
         scheduler.handleMidiMessage (ignored);

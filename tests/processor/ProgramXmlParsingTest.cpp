@@ -20,10 +20,10 @@ namespace
         std::string text;
 
         for (int i = 0; i < depth; ++i)
-            text += "<a>";
+            text += "<Program>";
 
         for (int i = 0; i < depth; ++i)
-            text += "</a>";
+            text += "</Program>";
 
         return text;
     }
@@ -34,12 +34,15 @@ TEST (DocumentReaderTest, AcceptsThePlainSubsetOfXmlTheDocumentsUse)
     const char* const documents[] =
     {
         "<QuorvaneProgram Version=\"1.0.0\"/>",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<a>\r\n  <b x='1' y=\"2\"/>\r\n</a>\r\n",
-        "\xef\xbb\xbf<a/>",
-        "<!-- before --><a><!-- inside --><b/>text &amp; &lt;more&gt; &quot;&apos; &#65;&#x42;</a><!-- after -->",
-        "<a><![CDATA[ <not an element> ]]></a>",
-        "<a name=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9\"/>",
-        "<a x=\"a &gt; b\" >text > more</a >"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Bank>\r\n  <Program ID='1' Value=\"2\"/>\r\n</Bank>\r\n",
+        "\xef\xbb\xbf<Bank/>",
+        "<!-- before --><Bank><!-- inside --><Program/>text &amp; &lt;more&gt; &quot;&apos; &#65;&#x42;</Bank><!-- after -->",
+        "<Bank><![CDATA[ <not an element> ]]></Bank>",
+        "<Bank ProgramName=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9\"/>",
+        "<Bank ID=\"a &gt; b\" >text > more</Bank >",
+        "<QuorvaneState Version=\"1.0.0\" CurrentProgram=\"0\" CurrentBank=\"0\" DrawerOpen=\"FALSE\" LastBrowseDirectory=\"\">"
+            "<Bank1 BankName=\"x\"/><Bank3 BankName=\"y\"/></QuorvaneState>",
+        "<QUORVANEBANK><bank><QuorvaneProgram/><QuorvaneProgram/></bank></QUORVANEBANK>"
     };
 
     for (const auto* document : documents)
@@ -52,36 +55,46 @@ TEST (DocumentReaderTest, RefusesWhatNoDocumentNeedsBeforeJuceParsesIt)
 {
     const std::pair<const char*, std::string> documents[] =
     {
-        { "a document type",            "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>" },
-        { "an external entity",         "<!DOCTYPE a SYSTEM \"/etc/passwd\"><a/>" },
-        { "an entity in the text",      "<a>&e;</a>" },
-        { "elements hidden in a name",  "<a>&<b><b><b>;</a>" },
-        { "an entity in an attribute",  "<a x=\"&e;\"/>" },
-        { "the character zero",         "<a>&#0;</a>" },
-        { "a surrogate",                "<a>&#xD800;</a>" },
-        { "beyond Unicode",             "<a>&#x110000;</a>" },
+        { "a document type",            "<!DOCTYPE Bank [<!ENTITY e \"x\">]><Bank>&e;</Bank>" },
+        { "an external entity",         "<!DOCTYPE Bank SYSTEM \"/etc/passwd\"><Bank/>" },
+        { "an entity in the text",      "<Bank>&e;</Bank>" },
+        { "elements hidden in a name",  "<Bank>&<Name><Name><Name>;</Bank>" },
+        { "an entity in an attribute",  "<Bank ID=\"&e;\"/>" },
+        { "the character zero",         "<Bank>&#0;</Bank>" },
+        { "a surrogate",                "<Bank>&#xD800;</Bank>" },
+        { "beyond Unicode",             "<Bank>&#x110000;</Bank>" },
         { "too deep",                   nested (DocumentReader::maxDepth + 1) },
         { "very deep",                  nested (200000) },
-        { "unclosed",                   "<a><b></b>" },
-        { "mismatched",                 "<a><b></a></b>" },
-        { "a stray closing tag",        "</a>" },
-        { "two roots",                  "<a/><b/>" },
-        { "text after the root",        "<a/>text" },
-        { "text before the root",       "text<a/>" },
-        { "a quote where a name goes",  "<a \"<b><b>\"/>" },
-        { "an unquoted value",          "<a x=1/>" },
-        { "no blank between attributes", "<a x=\"1\"y=\"2\"/>" },
-        { "a raw < in a value",         "<a x=\"<\"/>" },
-        { "a processing instruction",   "<a><?pi x?></a>" },
-        { "an unterminated comment",    "<a><!-- </a>" },
-        { "a control character",        std::string ("<a>\x01</a>") },
-        { "a zero byte",                std::string ("<a>\0</a>", 8) },
-        { "an overlong form",           "<a>\xc0\xaf</a>" },
-        { "an encoded surrogate",       "<a>\xed\xa0\x80</a>" },
-        { "a lone continuation byte",   "<a>\x80</a>" },
-        { "a cut sequence",             "<a>\xe2\x82" },
+        { "unclosed",                   "<Bank><Name></Name>" },
+        { "mismatched",                 "<Bank><Name></Bank></Name>" },
+        { "a stray closing tag",        "</Bank>" },
+        { "two roots",                  "<Bank/><Name/>" },
+        { "text after the root",        "<Bank/>text" },
+        { "text before the root",       "text<Bank/>" },
+        { "a quote where a name goes",  "<Bank \"<Name><Name>\"/>" },
+        { "an unquoted value",          "<Bank ID=1/>" },
+        { "no blank between attributes", "<Bank ID=\"1\"Value=\"2\"/>" },
+        { "a raw < in a value",         "<Bank ID=\"<\"/>" },
+        { "a processing instruction",   "<Bank><?pi x?></Bank>" },
+        { "an unterminated comment",    "<Bank><!-- </Bank>" },
+        { "a control character",        std::string ("<Bank>\x01</Bank>") },
+        { "a zero byte",                std::string ("<Bank>\0</Bank>", 14) },
+        { "an overlong form",           "<Bank>\xc0\xaf</Bank>" },
+        { "an encoded surrogate",       "<Bank>\xed\xa0\x80</Bank>" },
+        { "a lone continuation byte",   "<Bank>\x80</Bank>" },
+        { "a cut sequence",             "<Bank>\xe2\x82" },
         { "nothing",                    "" },
-        { "no element",                 "<?xml version=\"1.0\"?>" }
+        { "no element",                 "<?xml version=\"1.0\"?>" },
+        { "a foreign element",          "<Bank><Preset/></Bank>" },
+        { "a foreign root",             "<a/>" },
+        { "a known name extended",      "<QuorvaneState><Bank10/></QuorvaneState>" },
+        { "a foreign attribute",        "<Bank x=\"1\"/>" },
+        { "an attribute in other case", "<QuorvaneProgram version=\"1.0.0\"/>" },
+        { "two spellings of a name",    "<Bank><Program/><program/></Bank>" },
+        { "more attributes than any element has",
+          "<QuorvaneState Version=\"1\" CurrentProgram=\"0\" CurrentBank=\"0\" DrawerOpen=\"FALSE\" "
+          "LastBrowseDirectory=\"\" BankName=\"x\"/>" },
+        { "one attribute many times",   "<Setting ID=\"1\" ID=\"1\" ID=\"1\" ID=\"1\" ID=\"1\" ID=\"1\"/>" }
     };
 
     for (const auto& [what, document] : documents)
@@ -90,9 +103,9 @@ TEST (DocumentReaderTest, RefusesWhatNoDocumentNeedsBeforeJuceParsesIt)
 
 TEST (DocumentReaderTest, TextsAndFilesAreReadOnlyUpToTheirLimit)
 {
-    const std::string document = "<a/>";
-    EXPECT_NE (nullptr, DocumentReader::parseText (document.data(), document.size(), 4));
-    EXPECT_EQ (nullptr, DocumentReader::parseText (document.data(), document.size(), 3));
+    const std::string document = "<Bank/>";
+    EXPECT_NE (nullptr, DocumentReader::parseText (document.data(), document.size(), 7));
+    EXPECT_EQ (nullptr, DocumentReader::parseText (document.data(), document.size(), 6));
     EXPECT_EQ (nullptr, DocumentReader::parseText (nullptr, 0, 3));
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvane-reader", {});
@@ -109,7 +122,7 @@ TEST (DocumentReaderTest, TextsAndFilesAreReadOnlyUpToTheirLimit)
         ASSERT_TRUE (out.openedOk());
         out.writeText ("<!--", false, false, nullptr);
         out.writeRepeatedByte ('x', DocumentReader::maxFileBytes);
-        out.writeText ("--><a/>", false, false, nullptr);
+        out.writeText ("--><Bank/>", false, false, nullptr);
     }
     EXPECT_EQ (nullptr, DocumentReader::parseFile (large));
 
