@@ -121,7 +121,8 @@ void ColourTable::loadColourSettings (const juce::File& settingsFile)
     if (settingsFile == juce::File() || ! settingsFile.existsAsFile())
         return;
 
-    if (const auto document = DocumentReader::parseFile (settingsFile, maxSettingsFileBytes))
+    if (const auto document = DocumentReader::parseFile (settingsFile, maxSettingsFileBytes,
+                                                           DocumentReader::Vocabulary::anyNames()))
         applyColourSettings (*document);
 }
 

@@ -88,52 +88,14 @@ namespace
         return names;
     }
 
-    /** The element names of the program, bank and state documents. */
-    const std::vector<std::string>& elementNames()
-    {
-        using namespace DocumentNames;
-
-        static const auto names = []
-        {
-            auto list = namesOf ({ &programTag, &clipboardProgramTag, &programBodyTag, &parametersTag, &settingTag,
-                                   &drawerOrderTag, &drawerElementTag, &modderMutesTag, &modderMuteTag, &modderOrdersTag,
-                                   &modderOrderTag, &bankDocumentTag, &bankBodyTag, &stateTag, &copiedControllersTag,
-                                   &pairTag, &revertStatesTag, &drawerScrollTag, &revertNamesTag, &nameTag,
-                                   &revertValuesTag, &revertValueTag, &revertMutesTag, &revertMuteTag, &revertOrdersTag,
-                                   &revertOrderTag, &selectedKnobsTag, &selectedKnobTag, &revertDrawerListTag,
-                                   &revertDrawerTag });
-
-            // The state's numbered bank elements.
-            for (char digit = '1'; digit <= '9'; ++digit)
-                list.push_back (bankBodyTag.toString().toStdString() + digit);
-
-            return list;
-        }();
-
-        return names;
-    }
-
-    /** The attribute names of the program, bank and state documents. */
-    const std::vector<std::string>& attributeNames()
-    {
-        using namespace DocumentNames;
-
-        static const auto names = namesOf ({ &versionAttribute, &programNameAttribute, &numParametersAttribute,
-                                             &idAttribute, &valueAttribute, &controllerAttribute, &targetIdAttribute,
-                                             &targetValueAttribute, &orderAttribute, &paramIndexAttribute,
-                                             &modderIndexAttribute, &modderOrderAttribute, &numProgramsAttribute,
-                                             &currentProgramAttribute, &currentBankAttribute, &drawerOpenAttribute,
-                                             &browseDirectoryAttribute, &bankNameAttribute, &pairControllerAttribute,
-                                             &pairParameterAttribute, &progIndexAttribute, &scrollOffsetAttribute,
-                                             &revertNameAttribute, &revertValueAttribute, &indexAttribute });
-        return names;
-    }
-
     /** Walks a text through the subset of XML that DocumentReader accepts. */
     class SubsetScanner
     {
     public:
-        SubsetScanner (const char* text, size_t size) noexcept  : position (text), end (text + size) {}
+        SubsetScanner (const char* text, size_t size, const DocumentReader::Vocabulary& vocabularyToUse)
+            : position (text), end (text + size), vocabulary (vocabularyToUse)
+        {
+        }
 
         bool scanDocument()
         {
@@ -198,7 +160,10 @@ namespace
             formats' names only, each element name in one spelling of its letter case. */
         bool isKnownElement (Name name)
         {
-            const auto& names = elementNames();
+            if (vocabulary.anyName)
+                return true;
+
+            const auto& names = vocabulary.elementNames;
 
             for (size_t i = 0; i < names.size(); ++i)
             {
@@ -214,9 +179,12 @@ namespace
             return false;
         }
 
-        static bool isKnownAttribute (Name name)
+        bool isKnownAttribute (Name name) const
         {
-            for (const auto& known : attributeNames())
+            if (vocabulary.anyName)
+                return true;
+
+            for (const auto& known : vocabulary.attributeNames)
                 if (name == known)
                     return true;
 
@@ -428,17 +396,64 @@ namespace
 
         const char* position;
         const char* const end;
-        std::vector<Name> elementSpellings = std::vector<Name> (elementNames().size());
+        const DocumentReader::Vocabulary& vocabulary;
+        std::vector<Name> elementSpellings = std::vector<Name> (vocabulary.elementNames.size());
     };
 }
 
-bool DocumentReader::isWithinSubset (const char* utf8, size_t numBytes)
+const DocumentReader::Vocabulary& DocumentReader::Vocabulary::documents()
 {
-    return isCleanUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes)
-            && SubsetScanner (utf8, numBytes).scanDocument();
+    using namespace DocumentNames;
+
+    static const auto vocabulary = []
+    {
+        Vocabulary v;
+        v.elementNames = namesOf ({ &programTag, &clipboardProgramTag, &programBodyTag, &parametersTag, &settingTag,
+                                    &drawerOrderTag, &drawerElementTag, &modderMutesTag, &modderMuteTag, &modderOrdersTag,
+                                    &modderOrderTag, &bankDocumentTag, &bankBodyTag, &stateTag, &copiedControllersTag,
+                                    &pairTag, &revertStatesTag, &drawerScrollTag, &revertNamesTag, &nameTag,
+                                    &revertValuesTag, &revertValueTag, &revertMutesTag, &revertMuteTag, &revertOrdersTag,
+                                    &revertOrderTag, &selectedKnobsTag, &selectedKnobTag, &revertDrawerListTag,
+                                    &revertDrawerTag });
+
+        // The state's numbered bank elements.
+        for (char digit = '1'; digit <= '9'; ++digit)
+            v.elementNames.push_back (bankBodyTag.toString().toStdString() + digit);
+
+        v.attributeNames = namesOf ({ &versionAttribute, &programNameAttribute, &numParametersAttribute,
+                                      &idAttribute, &valueAttribute, &controllerAttribute, &targetIdAttribute,
+                                      &targetValueAttribute, &orderAttribute, &paramIndexAttribute,
+                                      &modderIndexAttribute, &modderOrderAttribute, &numProgramsAttribute,
+                                      &currentProgramAttribute, &currentBankAttribute, &drawerOpenAttribute,
+                                      &browseDirectoryAttribute, &bankNameAttribute, &pairControllerAttribute,
+                                      &pairParameterAttribute, &progIndexAttribute, &scrollOffsetAttribute,
+                                      &revertNameAttribute, &revertValueAttribute, &indexAttribute });
+        return v;
+    }();
+
+    return vocabulary;
 }
 
-std::unique_ptr<juce::XmlElement> DocumentReader::parseText (const char* utf8, size_t numBytes, size_t maxBytes)
+const DocumentReader::Vocabulary& DocumentReader::Vocabulary::anyNames()
+{
+    static const auto vocabulary = []
+    {
+        Vocabulary v;
+        v.anyName = true;
+        return v;
+    }();
+
+    return vocabulary;
+}
+
+bool DocumentReader::isWithinSubset (const char* utf8, size_t numBytes, const Vocabulary& vocabulary)
+{
+    return isCleanUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes)
+            && SubsetScanner (utf8, numBytes, vocabulary).scanDocument();
+}
+
+std::unique_ptr<juce::XmlElement> DocumentReader::parseText (const char* utf8, size_t numBytes, size_t maxBytes,
+                                                             const Vocabulary& vocabulary)
 {
     constexpr std::string_view byteOrderMark ("\xef\xbb\xbf");
 
@@ -451,14 +466,15 @@ std::unique_ptr<juce::XmlElement> DocumentReader::parseText (const char* utf8, s
         numBytes -= byteOrderMark.size();
     }
 
-    if (! isWithinSubset (utf8, numBytes))
+    if (! isWithinSubset (utf8, numBytes, vocabulary))
         return {};
 
     juce::XmlDocument document (juce::String::fromUTF8 (utf8, (int) numBytes));
     return document.getDocumentElement();
 }
 
-std::unique_ptr<juce::XmlElement> DocumentReader::parseFile (const juce::File& file, size_t maxBytes)
+std::unique_ptr<juce::XmlElement> DocumentReader::parseFile (const juce::File& file, size_t maxBytes,
+                                                             const Vocabulary& vocabulary)
 {
     juce::FileInputStream in (file);
 
@@ -469,5 +485,5 @@ std::unique_ptr<juce::XmlElement> DocumentReader::parseFile (const juce::File& f
     juce::MemoryOutputStream data;
     data.writeFromInputStream (in, (juce::int64) maxBytes + 1);
 
-    return parseText (static_cast<const char*> (data.getData()), data.getDataSize(), maxBytes);
+    return parseText (static_cast<const char*> (data.getData()), data.getDataSize(), maxBytes, vocabulary);
 }

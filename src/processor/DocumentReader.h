@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 /** Parses the processor's XML documents (program and bank files, factory banks, host
     state) from memory of a bounded size.
@@ -13,7 +15,7 @@
     first checked against the plain subset of XML they do use: elements with quoted
     attributes, text, comments, CDATA and one leading declaration; the predefined and
     numeric character references only; at most maxDepth levels of elements; valid
-    UTF-8; the formats' own element names (each in one letter case per document) and
+    UTF-8; the format's own element names (each in one letter case per document) and
     attribute names, at most maxAttributes to an element. Only a text that passes
     reaches JUCE's parser, and only from memory, so any text is accepted or refused in
     time proportional to its size.
@@ -30,14 +32,30 @@ public:
     /** Deeper than any of our formats (a state's program settings are 8 levels down). */
     static constexpr int maxDepth = 16;
 
+    /** The element and attribute names a format may use. */
+    struct Vocabulary
+    {
+        std::vector<std::string> elementNames, attributeNames;
+        bool anyName = false;
+
+        /** The names of the program, bank and state documents. */
+        static const Vocabulary& documents();
+
+        /** For a format read only from small files, which bound the names JUCE pools. */
+        static const Vocabulary& anyNames();
+    };
+
     /** The document element of the UTF-8 text, or null when the text is longer than
         maxBytes, leaves the subset above or does not parse. A leading byte-order mark
         is skipped. */
-    static std::unique_ptr<juce::XmlElement> parseText (const char* utf8, size_t numBytes, size_t maxBytes);
+    static std::unique_ptr<juce::XmlElement> parseText (const char* utf8, size_t numBytes, size_t maxBytes,
+                                                        const Vocabulary& vocabulary = Vocabulary::documents());
 
     /** The document element of a file of at most maxBytes, or null. */
-    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, size_t maxBytes = maxFileBytes);
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, size_t maxBytes = maxFileBytes,
+                                                        const Vocabulary& vocabulary = Vocabulary::documents());
 
     /** Whether the text stays within the subset above. */
-    static bool isWithinSubset (const char* utf8, size_t numBytes);
+    static bool isWithinSubset (const char* utf8, size_t numBytes,
+                                const Vocabulary& vocabulary = Vocabulary::documents());
 };

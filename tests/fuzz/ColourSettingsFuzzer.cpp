@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto document = DocumentReader::parseText (reinterpret_cast<const char*> (data), size,
-                                                     ColourTable::maxSettingsFileBytes);
+                                                     ColourTable::maxSettingsFileBytes, DocumentReader::Vocabulary::anyNames());
     ColourTable table;
 
     if (document != nullptr)

@@ -143,6 +143,8 @@ TEST_F (ColourSettingsTest, DocumentRulesForTagsNamesAndDuplicates)
         { "unusable duplicate skipped",  settingsWith (main + colourElement ("Main-GUI background", "1 2")), applied },
         { "first GUIColors only",        "<Quorvane_Settings><GUIColors>" + main + "</GUIColors><GUIColors>"
                                            + colourElement ("Main-GUI background", "1 2 3") + "</GUIColors></Quorvane_Settings>", applied },
+        { "other children of the root",  "<Quorvane_Settings><Window Width=\"655\"/><GUIColors>" + main
+                                           + "</GUIColors></Quorvane_Settings>", applied },
         { "name in other letter case",   settingsWith (colourElement ("main-gui background", "10 20 30")), mainDefault },
         { "name with extra blank",       settingsWith (colourElement ("Main-GUI background ", "10 20 30")), mainDefault },
         { "attribute in other case",     settingsWith ("<Color component=\"Main-GUI background\" RGBvalue=\"10 20 30\"/>"), mainDefault },
