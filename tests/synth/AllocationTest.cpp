@@ -57,6 +57,10 @@ namespace
           1, SynthEngine::poly, 4, 1, { { Step::on, 60 }, { Step::on, 62 }, { Step::on, 64 }, { Step::on, 65 }, { Step::off, 65 } },
           { { 0, 4 } }, { 0b1000 } },
 
+        { "max polyphony 2, both released: the voice released first is stolen, though it started later",
+          1, SynthEngine::poly, 2, 1, { { Step::on, 60 }, { Step::on, 62 }, { Step::off, 62 }, { Step::off, 60 } },
+          { { 0, 2 } }, { 0b010 } },
+
         { "unison 2 at max polyphony 4: both voices of the older note go, the second in group-then-slot order",
           4, SynthEngine::poly, 4, 2, { { Step::on, 60 }, { Step::on, 62 } },
           { { 2, 1 }, { 0, 1 } }, { 0, 0, 0b1, 0b1 } },
