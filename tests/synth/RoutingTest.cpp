@@ -94,6 +94,19 @@ namespace
         EXPECT_TRUE (RoutingRig::chainOf (rig.voice (0).copyOf (attack)).empty());
         EXPECT_TRUE (rig.voice (0).flags[(size_t) hold]) << "Hold has no step hold";
 
+        // The voice's envelope holds the Attack's first level while the LFO stays in its cycle.
+        engine.setParameterValue (attack, 0.5f, false, false);
+        auto& envelope = *rig.voice (0).envelopes[0];
+        envelope.noteOn();
+        envelope.advance();
+        const auto first = envelope.getOutput();
+
+        for (int i = 0; i < 100; ++i)
+            envelope.advance();
+
+        EXPECT_EQ (envelope.getStage(), EnvelopeStage::attack);
+        EXPECT_EQ (envelope.getOutput(), first);
+
         rig.unroute (lfo2, 0);
         EXPECT_TRUE (rig.sourceList (attack).empty());
     }
@@ -135,6 +148,7 @@ namespace
     {
         const auto gain = rig.osc1 (OscValueGroup::gain);
         rig.route (env1, 0, gain);
+        rig.route (env1 + 1, 0, rig.osc1 (OscValueGroup::pan));
         forEachVoice ([] (RoutingVoice& v) { EXPECT_TRUE (v.envelopes[0]->drivesGain); });
         EXPECT_FALSE (rig.voice (0).envelopes[1]->drivesGain);
 
