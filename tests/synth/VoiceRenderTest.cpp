@@ -64,13 +64,17 @@ TEST (VoiceRender, MasterGainScalesTheMix)
 
 TEST (VoiceRender, PulseMeanFollowsItsSymmetry)
 {
-    for (const auto s : { 0.2f, 0.5f, 0.8f })
+    struct Case { float symmetry; float polarity; double sign; };
+
+    for (const auto c : { Case { 0.2f, 0.0f, 1.0 }, Case { 0.5f, 0.0f, 1.0 }, Case { 0.8f, 0.0f, 1.0 }, Case { 0.8f, 1.0f, -1.0 } })
     {
         SynthRig rig;
-        rig.set ({ { "Osc1 Wavetype", 0.5f }, { "Osc2 Wavetype", 0.5f }, { "Osc1 Symmetry", s }, { "Osc2 Symmetry", s } });
+        rig.set ({ { "Osc1 Wavetype", 0.5f }, { "Osc2 Wavetype", 0.5f }, { "Osc1 Symmetry", c.symmetry }, { "Osc2 Symmetry", c.symmetry },
+                   { "Osc1 Polarity", c.polarity }, { "Osc2 Polarity", c.polarity } });
         const auto out = renderNote (rig, 45, 0, second);
 
-        EXPECT_NEAR ((2.0 * s - 1.0) * defaultPeak, mean (out, 0, settled, second), 2.0e-3) << s;
+        EXPECT_NEAR (c.sign * (2.0 * c.symmetry - 1.0) * defaultPeak, mean (out, 0, settled, second), 2.0e-3)
+            << c.symmetry << " polarity " << c.polarity;
     }
 }
 

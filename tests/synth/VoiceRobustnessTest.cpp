@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 using namespace voice_test;
 
@@ -102,17 +104,24 @@ TEST (VoiceRobustness, GlideMovesThePitchFromTheLastNoteToTheNew)
     const auto glide = static_cast<int> (seconds * 44100.0f + 0.5f);
     ASSERT_GT (glide, 4000);
 
-    rig.engine.noteOn (1, 48, 1.0f);
-    rig.render (4000);
-    rig.engine.noteOff (48);
-    const auto out = renderNote (rig, 60, 0, glide + 8000);
+    // An octave up and an octave down.
+    for (const auto& [from, to] : { std::pair { 48, 60 }, std::pair { 60, 48 } })
+    {
+        SCOPED_TRACE (std::to_string (from) + " to " + std::to_string (to));
+        rig.engine.noteOn (1, from, 1.0f);
+        rig.render (4000);
+        rig.engine.noteOff (from);
+        const auto out = renderNote (rig, to, 0, glide + 8000);
+        rig.engine.noteOff (to);
 
-    const auto lookahead = rig.lookahead;
-    EXPECT_NEAR (noteFrequencyTable[60], frequencyOf (out, lookahead + glide + 500, lookahead + glide + 7500), 0.5);
+        const auto lookahead = rig.lookahead;
+        EXPECT_NEAR (noteFrequencyTable[(size_t) to], frequencyOf (out, lookahead + glide + 500, lookahead + glide + 7500), 0.5);
 
-    // Shape 0.5 glides linearly in pitch: half way, half the octave.
-    const auto middle = lookahead + glide / 2;
-    EXPECT_NEAR (noteFrequencyTable[48] * std::sqrt (2.0), frequencyOf (out, middle - 600, middle + 600), 3.0);
+        // Shape 0.5 glides linearly in pitch: half way, half the octave.
+        const auto middle = lookahead + glide / 2;
+        const auto halfOctave = to > from ? std::sqrt (2.0) : 1.0 / std::sqrt (2.0);
+        EXPECT_NEAR (noteFrequencyTable[(size_t) from] * halfOctave, frequencyOf (out, middle - 600, middle + 600), 3.0);
+    }
 }
 
 TEST (VoiceRobustness, AbsurdlyLongGlideHoldsItsStartPitch)

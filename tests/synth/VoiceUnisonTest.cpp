@@ -1,11 +1,13 @@
 #include "VoiceTestRig.h"
 
 #include "platform/CrtRandom.h"
+#include "synth/engine/VoiceEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -58,6 +60,38 @@ namespace
             // The outer members only ever move inwards.
             EXPECT_GE (sources.front()->unisonRandom, 0.0f);
             EXPECT_LE (sources.back()->unisonRandom, 0.0f);
+        }
+    }
+
+    TEST (VoiceUnison, EachMemberDrawsItsOwnRandomAndTheOuterOnesPointInwards)
+    {
+        constexpr int members = 4;
+
+        for (const unsigned int seed : { 1u, 7u, 2024u, 31337u })
+        {
+            SCOPED_TRACE ("seed " + std::to_string (seed));
+            SynthRig rig;
+            rig.set ({ { "Max Polyphony", 1.0f }, { "Unison Voices", 2.0f / 3.0f } });
+            platform::crtSrand (seed);
+            rig.engine.noteOn (1, 60, 1.0f);
+            const auto sources = membersOfLastNote (rig, members);
+
+            // Member by member: the voice's random value, then 2 x random - 1, the first
+            // member's made positive and the last one's negative.
+            platform::crtSrand (seed);
+
+            for (int i = 0; i < members; ++i)
+            {
+                platform::crtRand();
+                auto expected = 2.0f * static_cast<float> (platform::crtRand()) * VoiceEngine::randomScale - 1.0f;
+
+                if (i == 0)
+                    expected = std::abs (expected);
+                else if (i == members - 1)
+                    expected = -std::abs (expected);
+
+                EXPECT_FLOAT_EQ (sources[(size_t) i]->unisonRandom, expected) << "member " << i;
+            }
         }
     }
 }
