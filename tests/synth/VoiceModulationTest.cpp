@@ -131,6 +131,21 @@ TEST (VoiceModulation, LockedSecondOscillatorRunsAtItsRatio)
     EXPECT_NEAR (2.0 * noteFrequencyTable[45] * 16000.0 / 44100.0, crossings, 2.0);
 }
 
+TEST (VoiceModulation, UnisonMembersStartTheirLfoAtTheLeadersRandomPhase)
+{
+    SynthRig rig;
+    rig.set ({ { "Max Polyphony", 1.0f }, { "Unison Voices", 2.0f / 3.0f }, { "Lfo1 Phase Start", 1.0f } });
+    route (rig, "Lfo1 Target1", "Osc1 Pan");
+    rig.engine.noteOn (1, 60, 1.0f);
+
+    // One voice group: the four members are voices 0 to 3, the leader first.
+    const auto leaderPhase = rig.voice (0).routeSources.lfos[0]->getPhase();
+    EXPECT_GT (leaderPhase, 0.0f);
+
+    for (int v = 1; v < 4; ++v)
+        EXPECT_EQ (rig.voice (v).routeSources.lfos[0]->getPhase(), leaderPhase) << v;
+}
+
 TEST (VoiceModulation, UnisonMembersShareTheirLfoInTwoPassRuns)
 {
     // A routed per-voice LFO with unison makes every run two-pass: leaders first, then
