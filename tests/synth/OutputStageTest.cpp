@@ -129,6 +129,16 @@ TEST (SvFilter, CutoffMovesByTheStepFactorAfterTheFirstOne)
     filter.reset();
     filter.setCutoff (0.1f, 2.0f);
     EXPECT_EQ (0.1f, filter.getLastCutoff());
+
+    // Down by the other factor.
+    expected = 0.1f;
+
+    for (int step = 0; step < 5; ++step)
+    {
+        filter.setCutoff (0.01f, 2.0f);
+        expected = expected * constants.cutoffStep;
+        EXPECT_FLOAT_EQ (expected, filter.getLastCutoff());
+    }
 }
 
 TEST (SvFilter, LimiterAddsDampingOnlyToLoudLanes)
@@ -151,6 +161,17 @@ TEST (SvFilter, LimiterAddsDampingOnlyToLoudLanes)
         // The damping follows 2 - (2 - r) * smoothed gain.
         const auto smoothed = filter.getLimiter (0, 0).getSmoothedGain();
         EXPECT_FLOAT_EQ (2.0f - (2.0f - resonance) * smoothed, filter.getDamping (0, 0));
+
+        // A reset (a note start) starts the limiters afresh, as in a new filter.
+        filter.reset();
+        const SvFilter fresh (SvFilter::Type::lowpass, constants);
+
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            EXPECT_TRUE (filter.getLimiter (stage, 0).isFresh()) << stage;
+            EXPECT_EQ (fresh.getLimiter (stage, 0).getTargetGain(), filter.getLimiter (stage, 0).getTargetGain()) << stage;
+            EXPECT_EQ (fresh.getLimiter (stage, 0).getSmoothedGain(), filter.getLimiter (stage, 0).getSmoothedGain()) << stage;
+        }
     }
 }
 

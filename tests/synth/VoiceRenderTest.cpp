@@ -2,6 +2,7 @@
 
 #include "params/LookupTables.h"
 #include "platform/CrtRandom.h"
+#include "synth/engine/VoiceEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -128,8 +129,23 @@ TEST (VoiceRender, StolenVoiceFadesOutAndEnds)
     rig.engine.noteOn (1, 64, 1.0f);
     ASSERT_TRUE (rig.voice (sounding).fading);
 
+    // Until the new note sounds, about one lookahead later, both channels are the old note's,
+    // lowered by one fade step per frame from 1 - step.
+    SynthRig unstolen;
+    unstolen.set ("Note Mode", 0.5f);
+    unstolen.engine.noteOn (1, 60, 1.0f);
+    unstolen.render (2000);
+    const auto heard = unstolen.render (rig.lookahead);
+    const auto faded = rig.render (rig.lookahead);
+    const auto step = rig.engine.getVoiceEngine().fadeStep;
+
+    for (int k = 0; k + 1 < rig.lookahead; ++k)
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_NEAR (heard[(size_t) (2 * k + channel)] * (1.0f - static_cast<float> (k + 1) * step),
+                         faded[(size_t) (2 * k + channel)], 1.0e-5f) << "frame " << k << ", channel " << channel;
+
     // 1 - k step stays above the step for k up to 248 at 44.1 kHz; the 249th frame ends the voice.
-    rig.render (248);
+    rig.render (248 - rig.lookahead);
     EXPECT_TRUE (rig.voice (sounding).active);
     rig.render (1);
     EXPECT_FALSE (rig.voice (sounding).active);
