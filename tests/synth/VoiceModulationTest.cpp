@@ -72,6 +72,19 @@ TEST (VoiceModulation, GainEnvelopeCarriesTheNotePastItsKeyUp)
     EXPECT_EQ (0.0f, peak (released, 0, releaseFrames + 2000));
 }
 
+TEST (VoiceModulation, AnEnvelopeOnAValueOtherThanAGainLetsTheNoteEndAtItsKeyUp)
+{
+    SynthRig rig;
+    rig.set ("Env1 Release", 0.4f);
+    route (rig, "Env1 Target1", "Osc1 Pan");
+
+    rig.engine.noteOn (1, 57, 1.0f);
+    rig.render (4000);
+    rig.engine.noteOff (57);
+    rig.render (2000);
+    EXPECT_EQ (0, activeVoices (rig));
+}
+
 TEST (VoiceModulation, VelocityRouteScalesTheGain)
 {
     double levels[2] {};
