@@ -57,6 +57,10 @@ namespace
           1, SynthEngine::poly, 4, 1, { { Step::on, 60 }, { Step::on, 62 }, { Step::on, 64 }, { Step::on, 65 }, { Step::off, 65 } },
           { { 0, 4 } }, { 0b1000 } },
 
+        { "max polyphony 2, both released: the voice released first is stolen, though it started later",
+          1, SynthEngine::poly, 2, 1, { { Step::on, 60 }, { Step::on, 62 }, { Step::off, 62 }, { Step::off, 60 } },
+          { { 0, 2 } }, { 0b010 } },
+
         { "unison 2 at max polyphony 4: both voices of the older note go, the second in group-then-slot order",
           4, SynthEngine::poly, 4, 2, { { Step::on, 60 }, { Step::on, 62 } },
           { { 2, 1 }, { 0, 1 } }, { 0, 0, 0b1, 0b1 } },
@@ -72,8 +76,25 @@ namespace
                                         { Step::on, 72 }, { Step::on, 73 }, { Step::on, 74 }, { Step::on, 75 } },
           { { 0, 0 } }, { 1 << 15 } },
 
+        { "every slot taken, slot 0 restarted since: the new voice reuses the oldest fading voice in slot 1",
+          1, SynthEngine::poly, 1, 1, { { Step::on, 60 }, { Step::on, 61 }, { Step::on, 62 }, { Step::on, 63 },
+                                        { Step::on, 64 }, { Step::on, 65 }, { Step::on, 66 }, { Step::on, 67 },
+                                        { Step::on, 68 }, { Step::on, 69 }, { Step::on, 70 }, { Step::on, 71 },
+                                        { Step::on, 72 }, { Step::on, 73 }, { Step::on, 74 }, { Step::end, 0 },
+                                        { Step::on, 75 }, { Step::on, 76 } },
+          { { 0, 1 } }, { 1 << 15 } },
+
         { "equal free slots: the group with the voice released longest ago",
           2, SynthEngine::poly, 8, 1, { { Step::on, 60 }, { Step::on, 62 }, { Step::off, 62 } },
+          { { 0, 1 } }, { 0, 0 } },
+
+        { "equal free slots: the group with the voice released longest ago, though it is the higher group",
+          2, SynthEngine::poly, 8, 1, { { Step::on, 60 }, { Step::on, 62 }, { Step::off, 60 } },
+          { { 1, 1 } }, { 0, 0 } },
+
+        { "equal free slots, only fading voices: the group whose fading voice started first",
+          2, SynthEngine::poly, 1, 1, { { Step::on, 60 }, { Step::on, 62 }, { Step::end, 8 }, { Step::on, 64 },
+                                        { Step::on, 65 }, { Step::end, 1 } },
           { { 0, 1 } }, { 0, 0 } },
 
         { "equal free slots: the group with the longest-held voice",

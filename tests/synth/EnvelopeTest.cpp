@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace modulationtest;
 
 namespace
@@ -221,6 +223,23 @@ TEST_F (EnvelopeTest, SyncedBeatLengthAndTempoChange)
     EXPECT_NEAR (samplesUntilPast (EnvelopeStage::attack, 100000), 24000, 2);
 }
 
+TEST_F (EnvelopeTest, UnsyncedRawTimesFromTheInfiniteThresholdNeverEnd)
+{
+    struct Case { float raw; bool moves; };
+
+    for (const auto c : { Case { 0.995f, true }, Case { 0.996f, false } })
+    {
+        attack.setValue (c.raw);
+        setTime (hold, infinite);
+        initial.setValue (0.25f);
+        envelope.noteOn();
+
+        advance (1000);
+        EXPECT_EQ (envelope.getStage(), EnvelopeStage::attack) << c.raw;
+        EXPECT_EQ (envelope.getOutput() > 0.25f, c.moves) << c.raw;
+    }
+}
+
 // Converting an absurd beat length to samples must not overflow 32 bits (which is
 // undefined and in practice ends the segment at once).
 TEST_F (EnvelopeTest, AbsurdTempoGivesTheLongestSegment)
@@ -325,7 +344,7 @@ TEST_F (EnvelopeTest, NoteOffDuringDelayEndsAtOnce)
 
 TEST_F (EnvelopeTest, RepeatRestartsTheAttackAfterTheDecay)
 {
-    setTimes (0, secondsFor (10), 0, secondsFor (10));
+    setTimes (0, secondsFor (10), secondsFor (10), secondsFor (10));
     initial.setValue (0.2f);
     sustain.setValue (0.5f);
     repeat.setValue (1.0f);
@@ -333,7 +352,12 @@ TEST_F (EnvelopeTest, RepeatRestartsTheAttackAfterTheDecay)
 
     for (int cycle = 0; cycle < 3; ++cycle)
     {
+        SCOPED_TRACE ("cycle " + std::to_string (cycle));
         samplesUntilPast (EnvelopeStage::attack, 100);
+        EXPECT_NEAR (samplesUntilPast (EnvelopeStage::hold, 100), 10, 1) << "every cycle holds again";
+
+        // The sample that ends the Hold takes the first step of the Decay towards the Sustain.
+        EXPECT_NEAR (envelope.getOutput(), 1.0f - 0.5f / 10.0f, 1.0e-5f);
         const auto decaySamples = samplesUntilDecayEnds();
         EXPECT_NEAR (decaySamples, 10, 1);
 
@@ -345,19 +369,20 @@ TEST_F (EnvelopeTest, RepeatRestartsTheAttackAfterTheDecay)
 
 TEST_F (EnvelopeTest, LfoStepHoldsMakeTheAttackAStaircase)
 {
-    struct Case { float amount; bool muted; float atSample20; float atSample40; };
+    struct Case { float amount; bool muted; float offset; float nextPhase; float atSample20; float atSample40; };
 
     const Case cases[] {
-        { 1.0f, false, 0.01f, 0.31f },
-        { 0.5f, false, 0.105f, 0.355f },   // between the held and the smooth level
-        { 1.0f, true,  0.20f, 0.40f } };
+        { 1.0f, false, 0.0f, 1.0f, 0.01f, 0.31f },
+        { 0.5f, false, 0.0f, 1.0f, 0.105f, 0.355f },   // between the held and the smooth level
+        { 1.0f, true,  0.0f, 1.0f, 0.20f, 0.40f },
+        { 1.0f, false, 0.5f, 0.6f, 0.01f, 0.31f } };   // the offset brings the next step forward
 
     for (const auto& c : cases)
     {
         LfoRig lfo;
         MutedRoute route;
         route.muted = c.muted;
-        ModValue phaseOffset { 0.0f, type (Type::Plain), owner, nullptr };
+        ModValue phaseOffset { c.offset, type (Type::Plain), owner, nullptr };
         ModValue amount { c.amount, type (Type::Plain), owner, nullptr };
         const RoutedValue offsetValue { &phaseOffset, &phaseOffset, false };
         const RoutedValue amountValue { &amount, &amount, false };
@@ -372,7 +397,7 @@ TEST_F (EnvelopeTest, LfoStepHoldsMakeTheAttackAStaircase)
         EXPECT_NEAR (envelope.getOutput(), c.atSample20, 1.0e-5f) << "amount " << c.amount;
 
         advance (10);
-        lfo.voiceLfo.startAt (1.0f);   // the LFO enters its next cycle for sample 31
+        lfo.voiceLfo.startAt (c.nextPhase);   // the step's next cycle for sample 31
         lfo.voiceLfo.updatePhase();
         advance (10);
         EXPECT_NEAR (envelope.getOutput(), c.atSample40, 1.0e-5f) << "amount " << c.amount;

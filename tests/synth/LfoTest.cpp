@@ -74,13 +74,13 @@ TEST_F (LfoTest, WaveValuesAndDirection)
         { LfoWave::ramp,     true,  2.25f, 0.75f },
         { LfoWave::triangle, false, 0.0f,  0.5f },  { LfoWave::triangle, false, 0.25f, 1.0f },
         { LfoWave::triangle, false, 0.75f, 0.0f },  { LfoWave::triangle, true,  0.0f,  0.5f },
-        { LfoWave::triangle, true,  0.25f, 0.0f },
+        { LfoWave::triangle, true,  0.25f, 0.0f },  { LfoWave::triangle, false, 0.875f, 0.25f },
         { LfoWave::sine,     false, 4.0f,  0.5f },  { LfoWave::sine,     false, 4.25f, 1.0f },
         { LfoWave::sine,     true,  4.0f,  0.5f },  { LfoWave::sine,     true,  4.25f, 0.0f },
         { LfoWave::exp,      false, 1.0f,  0.0f },  { LfoWave::exp,      false, 1.5f,  expShapeCurve (0.5f) },
         { LfoWave::exp,      true,  1.0f,  0.0f },  { LfoWave::exp,      true,  1.25f, expShapeCurve (0.75f) },
         { LfoWave::zph1,     false, 0.25f, 0.25f }, { LfoWave::zph1,     true,  0.25f, 0.75f },
-        { LfoWave::zph1,     true,  0.0f,  0.0f },  { LfoWave::zph2,     false, 0.25f, 0.25f } };
+        { LfoWave::zph1,     true,  0.0f,  0.0f },  { LfoWave::zph2,     false, 0.75f, 0.25f } };
 
     for (const auto& c : cases)
     {
@@ -163,7 +163,8 @@ TEST_F (LfoTest, SwingStretchesTheFirstCycleOfEachPair)
     const Case cases[] {
         { 0.0f, 0.75f, 0.75f }, { 0.0f, 1.75f, 1.75f },
         { 1.0f, 0.75f, 0.5f },  { 1.0f, 1.5f, 1.0f }, { 1.0f, 1.75f, 1.5f }, { 1.0f, 6.75f, 6.5f },
-        { 0.5f, 1.0f, 0.75f } };   // ratio 2: the first cycle spans 4/3
+        { 0.5f, 1.0f, 0.75f },     // ratio 2: the first cycle spans 4/3
+        { 0.1f, 0.5f, 0.4583333f } };   // ratio 1.2: 12/11
 
     for (const auto& c : cases)
     {

@@ -43,10 +43,12 @@ namespace
             { SynthEngine::maxPolyphony, 0.24f, 1, polyphonyOf },
             { SynthEngine::maxPolyphony, 0.49f, 2, polyphonyOf },
             { SynthEngine::maxPolyphony, 2.0f / 3.0f, 4, polyphonyOf },
+            { SynthEngine::maxPolyphony, 0.74f, 4, polyphonyOf },
             { SynthEngine::maxPolyphony, 1.0f, 8, polyphonyOf },
             { SynthEngine::portamentoOnOff, 0.49f, 0, portamentoOf },
             { SynthEngine::portamentoOnOff, 0.5f, 1, portamentoOf },
             { SynthEngine::portamentoOrigin, 0.49f, 0, originOf },
+            { SynthEngine::portamentoOrigin, 0.5f, 1, originOf },
             { SynthEngine::portamentoOrigin, 1.0f, 1, originOf },
         };
 

@@ -129,6 +129,16 @@ TEST (SvFilter, CutoffMovesByTheStepFactorAfterTheFirstOne)
     filter.reset();
     filter.setCutoff (0.1f, 2.0f);
     EXPECT_EQ (0.1f, filter.getLastCutoff());
+
+    // Down by the other factor.
+    expected = 0.1f;
+
+    for (int step = 0; step < 5; ++step)
+    {
+        filter.setCutoff (0.01f, 2.0f);
+        expected = expected * constants.cutoffStep;
+        EXPECT_FLOAT_EQ (expected, filter.getLastCutoff());
+    }
 }
 
 TEST (SvFilter, LimiterAddsDampingOnlyToLoudLanes)
@@ -151,5 +161,50 @@ TEST (SvFilter, LimiterAddsDampingOnlyToLoudLanes)
         // The damping follows 2 - (2 - r) * smoothed gain.
         const auto smoothed = filter.getLimiter (0, 0).getSmoothedGain();
         EXPECT_FLOAT_EQ (2.0f - (2.0f - resonance) * smoothed, filter.getDamping (0, 0));
+
+        // A reset (a note start) starts the limiters afresh, as in a new filter.
+        filter.reset();
+        const SvFilter fresh (SvFilter::Type::lowpass, constants);
+
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            EXPECT_TRUE (filter.getLimiter (stage, 0).isFresh()) << stage;
+            EXPECT_EQ (fresh.getLimiter (stage, 0).getTargetGain(), filter.getLimiter (stage, 0).getTargetGain()) << stage;
+            EXPECT_EQ (fresh.getLimiter (stage, 0).getSmoothedGain(), filter.getLimiter (stage, 0).getSmoothedGain()) << stage;
+        }
+    }
+}
+
+TEST (ResonanceLimiter, TargetGainFollowsTheCurveAroundItsThreshold)
+{
+    // 0.985 + 0.015 tanh ((0.9 - peak) * 9 / 4): the base at the threshold, flattening
+    // towards 1 below it and 0.97 above it.
+    const auto curve = [] (double peak) { return 0.985 + 0.015 * std::tanh ((0.9 - peak) * 9.0 / 4.0); };
+    const float smoothing = 0.99f, g = 0.3f, r = 0.5f;
+
+    for (const float peak : { 0.5f, 0.8f, 0.9f, 0.95f, 1.0f, 1.2f })
+    {
+        // The lane form and the vector form, each through one whole cycle at the peak.
+        ResonanceLimiter laneLimiter, vectorLimiter;
+        const auto before = laneLimiter.getLane (0).getSmoothedGain();
+        float q = 0.0f;
+        Float4 q4 = Float4::lanes (0.0f, 0.0f, 0.0f, 0.0f);
+
+        for (const float a : { peak, -peak })
+        {
+            q = laneLimiter.trackLane (0, a, q, g, r, smoothing);
+            q4 = vectorLimiter.track (Float4::lanes (a, a, a, a), q4, 0b0001, g, r, smoothing);
+        }
+
+        const auto target = laneLimiter.getLane (0).getTargetGain();
+        EXPECT_NEAR (target, curve (peak), 2e-6) << peak;
+        EXPECT_EQ (vectorLimiter.getLane (0).getTargetGain(), target) << peak;
+
+        // Two smoothing steps from the start towards the target, and the damping they give.
+        const auto once = (1.0f - smoothing) * target + smoothing * before;
+        const auto twice = (1.0f - smoothing) * target + smoothing * once;
+        EXPECT_FLOAT_EQ (laneLimiter.getLane (0).getSmoothedGain(), twice) << peak;
+        EXPECT_FLOAT_EQ (q, 2.0f - (2.0f - r) * twice) << peak;
+        EXPECT_EQ (q4[0], q) << peak;
     }
 }

@@ -203,4 +203,53 @@ namespace
                 << "step " << i << ", wave " << lfo.getWaveIndex();
         }
     }
+
+    //==============================================================================
+    TEST (LfoRoutePhaseOffset, BothRouteKindsReadTheirLfoAtTheRoutesOffset)
+    {
+        struct Case { bool freeRunning; float offset; };
+        const Case cases[] = { { false, 0.0f }, { false, 0.25f }, { true, 0.0f }, { true, 0.25f } };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE ((c.freeRunning ? "free-running, offset " : "per voice, offset ") + std::to_string (c.offset));
+            RoutingRig rig;
+            auto& engine = rig.engine();
+            auto& voice = rig.voice (0);
+            engine.setParameterValue (rig.lfo (0, EngineLfo::wavetype), 0.375f, true, false);   // "Ramp"
+
+            // A free-running Lfo1 on free-running Lfo2's Rate runs once for all voices.
+            if (c.freeRunning)
+            {
+                rig.setFreerun (0, true);
+                rig.setFreerun (1, true);
+            }
+
+            const auto target = c.freeRunning ? rig.lfo (1, EngineLfo::rate) : rig.osc1 (OscValueGroup::pan);
+            rig.route (ModSource::lfo1, 0, target);
+            engine.setParameterValue (rig.map (ModSource::lfo1, 0, RoutePart::phaseOffset), c.offset, false, false);
+            const auto* engineWide = rig.value (target).routeSlots[(size_t) ModSource::lfo1].get();
+            ASSERT_EQ (engineWide != nullptr && engineWide->active, c.freeRunning);
+
+            // The LFO somewhere inside its first cycle: the engine's after one run, the voice's at 0.4.
+            float phase = 0.0f;
+
+            if (c.freeRunning)
+            {
+                engine.advanceFreeLfos (64);
+                engine.saveFreeLfoState (64);
+                phase = engine.lfoStates[0]->getSwungPhase();
+            }
+            else
+            {
+                voice.lfos[0]->startAt (0.4f);
+                voice.lfos[0]->updatePhase();
+                phase = voice.lfos[0]->getSwungPhase();
+            }
+
+            ASSERT_GT (phase, 0.0f);
+            ASSERT_LT (phase + c.offset, 1.0f);
+            EXPECT_FLOAT_EQ (voice.copyOf (target).readRaw(), phase + c.offset) << "the ramp at the LFO's phase plus the offset";
+        }
+    }
 }

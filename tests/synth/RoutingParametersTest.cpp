@@ -114,6 +114,11 @@ namespace
         portamentoTime.children[0]->read();
         engine.setParameterValue ((*engine.globalValues)[GlobalValueGroup::portamentoSync].id, 1.0f, true, false);
         EXPECT_EQ (portamentoTime.children[0]->cacheIn, ModValue::cacheInvalid);
+
+        portamentoTime.children[0]->read();
+        engine.setParameterValue ((*engine.globalValues)[GlobalValueGroup::portamentoSyncRange].id, 1.0f, false, false);   // x8
+        EXPECT_FLOAT_EQ (portamentoTime.mapped, syncRatioTable[3][0]);
+        EXPECT_EQ (portamentoTime.children[0]->cacheIn, ModValue::cacheInvalid);
     }
 
     TEST_F (RoutingParametersTest, SwitchingFreerunOnRestartsTheLfo)

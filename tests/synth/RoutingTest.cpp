@@ -82,7 +82,7 @@ namespace
         EXPECT_FLOAT_EQ (voice.routeAt (gain, ModSource::key)->apply (0.0f), 0.5f) << "key 0 reads the modulated Low Map";
     }
 
-    TEST_F (RoutingTest, LfoRouteOnAnAttackTimeIsAStepHoldNotAChainEntry)
+    TEST_F (RoutingTest, LfoRouteOnAnAttackDecayOrReleaseTimeIsAStepHoldNotAChainEntry)
     {
         const auto attack = rig.envelope (0, EnvelopeValues::attack);
         const auto hold = rig.envelope (0, EnvelopeValues::hold);
@@ -90,11 +90,40 @@ namespace
         rig.route (lfo2, 1, hold);
 
         EXPECT_EQ (rig.sourceList (attack), (std::vector<int> { lfo2 }));
-        EXPECT_FALSE (rig.voice (0).flags[(size_t) attack]);
-        EXPECT_TRUE (RoutingRig::chainOf (rig.voice (0).copyOf (attack)).empty());
         EXPECT_TRUE (rig.voice (0).flags[(size_t) hold]) << "Hold has no step hold";
 
-        rig.unroute (lfo2, 0);
+        for (const auto stage : { EnvelopeValues::attack, EnvelopeValues::decay, EnvelopeValues::release })
+        {
+            const auto time = rig.envelope (0, stage);
+
+            if (time != attack)
+                rig.route (lfo2, 2, time);
+
+            EXPECT_FALSE (rig.voice (0).flags[(size_t) time]) << time;
+            EXPECT_TRUE (RoutingRig::chainOf (rig.voice (0).copyOf (time)).empty()) << time;
+        }
+
+        // The voice's envelope holds the Attack's first level while the LFO stays in its
+        // cycle, until the route goes.
+        engine.setParameterValue (attack, 0.5f, false, false);
+        auto& envelope = *rig.voice (0).envelopes[0];
+
+        for (const bool routed : { true, false })
+        {
+            if (! routed)
+                rig.unroute (lfo2, 0);
+
+            envelope.noteOn();
+            envelope.advance();
+            const auto first = envelope.getOutput();
+
+            for (int i = 0; i < 100; ++i)
+                envelope.advance();
+
+            EXPECT_EQ (envelope.getStage(), EnvelopeStage::attack);
+            EXPECT_EQ (envelope.getOutput() == first, routed);
+        }
+
         EXPECT_TRUE (rig.sourceList (attack).empty());
     }
 
@@ -135,6 +164,7 @@ namespace
     {
         const auto gain = rig.osc1 (OscValueGroup::gain);
         rig.route (env1, 0, gain);
+        rig.route (env1 + 1, 0, rig.osc1 (OscValueGroup::pan));
         forEachVoice ([] (RoutingVoice& v) { EXPECT_TRUE (v.envelopes[0]->drivesGain); });
         EXPECT_FALSE (rig.voice (0).envelopes[1]->drivesGain);
 

@@ -227,6 +227,10 @@ TEST (SpmVoice, SecondOscillatorRunsAtItsLockedRatio)
     // Free: an octave up from the second oscillator's own setting.
     SpmVoice free (secondOnly, 0.5f, 0.5f, { { "SPM Osc2 Lock", 0.0f }, { "Osc2 Octave", 0.75f } });
     EXPECT_NEAR (2.0f * a3, strongestLine (free.render (1 << 15)), binWidth);
+
+    // With SPM off at the note's start nothing is locked: the same.
+    SpmVoice spmOff (secondOnly, 0.5f, 0.5f, { { "SPM Osc2 Lock", 1.0f }, { "Osc2 Octave", 0.75f }, { "SPM OnOff", 0.0f } });
+    EXPECT_NEAR (2.0f * a3, strongestLine (spmOff.render (1 << 15)), binWidth);
 }
 
 // Moving the window slowly or jumping its knobs (which the voice slews at its fastest):

@@ -72,6 +72,19 @@ TEST (VoiceModulation, GainEnvelopeCarriesTheNotePastItsKeyUp)
     EXPECT_EQ (0.0f, peak (released, 0, releaseFrames + 2000));
 }
 
+TEST (VoiceModulation, AnEnvelopeOnAValueOtherThanAGainLetsTheNoteEndAtItsKeyUp)
+{
+    SynthRig rig;
+    rig.set ("Env1 Release", 0.4f);
+    route (rig, "Env1 Target1", "Osc1 Pan");
+
+    rig.engine.noteOn (1, 57, 1.0f);
+    rig.render (4000);
+    rig.engine.noteOff (57);
+    rig.render (2000);
+    EXPECT_EQ (0, activeVoices (rig));
+}
+
 TEST (VoiceModulation, VelocityRouteScalesTheGain)
 {
     double levels[2] {};
@@ -129,6 +142,21 @@ TEST (VoiceModulation, LockedSecondOscillatorRunsAtItsRatio)
             ++crossings;
 
     EXPECT_NEAR (2.0 * noteFrequencyTable[45] * 16000.0 / 44100.0, crossings, 2.0);
+}
+
+TEST (VoiceModulation, UnisonMembersStartTheirLfoAtTheLeadersRandomPhase)
+{
+    SynthRig rig;
+    rig.set ({ { "Max Polyphony", 1.0f }, { "Unison Voices", 2.0f / 3.0f }, { "Lfo1 Phase Start", 1.0f } });
+    route (rig, "Lfo1 Target1", "Osc1 Pan");
+    rig.engine.noteOn (1, 60, 1.0f);
+
+    // One voice group: the four members are voices 0 to 3, the leader first.
+    const auto leaderPhase = rig.voice (0).routeSources.lfos[0]->getPhase();
+    EXPECT_GT (leaderPhase, 0.0f);
+
+    for (int v = 1; v < 4; ++v)
+        EXPECT_EQ (rig.voice (v).routeSources.lfos[0]->getPhase(), leaderPhase) << v;
 }
 
 TEST (VoiceModulation, UnisonMembersShareTheirLfoInTwoPassRuns)

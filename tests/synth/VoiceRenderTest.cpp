@@ -2,6 +2,7 @@
 
 #include "params/LookupTables.h"
 #include "platform/CrtRandom.h"
+#include "synth/engine/VoiceEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,17 @@ TEST (VoiceRender, MasterGainScalesTheMix)
 
 TEST (VoiceRender, PulseMeanFollowsItsSymmetry)
 {
-    for (const auto s : { 0.2f, 0.5f, 0.8f })
+    struct Case { float symmetry; float polarity; double sign; };
+
+    for (const auto c : { Case { 0.2f, 0.0f, 1.0 }, Case { 0.5f, 0.0f, 1.0 }, Case { 0.8f, 0.0f, 1.0 }, Case { 0.8f, 1.0f, -1.0 } })
     {
         SynthRig rig;
-        rig.set ({ { "Osc1 Wavetype", 0.5f }, { "Osc2 Wavetype", 0.5f }, { "Osc1 Symmetry", s }, { "Osc2 Symmetry", s } });
+        rig.set ({ { "Osc1 Wavetype", 0.5f }, { "Osc2 Wavetype", 0.5f }, { "Osc1 Symmetry", c.symmetry }, { "Osc2 Symmetry", c.symmetry },
+                   { "Osc1 Polarity", c.polarity }, { "Osc2 Polarity", c.polarity } });
         const auto out = renderNote (rig, 45, 0, second);
 
-        EXPECT_NEAR ((2.0 * s - 1.0) * defaultPeak, mean (out, 0, settled, second), 2.0e-3) << s;
+        EXPECT_NEAR (c.sign * (2.0 * c.symmetry - 1.0) * defaultPeak, mean (out, 0, settled, second), 2.0e-3)
+            << c.symmetry << " polarity " << c.polarity;
     }
 }
 
@@ -124,8 +129,23 @@ TEST (VoiceRender, StolenVoiceFadesOutAndEnds)
     rig.engine.noteOn (1, 64, 1.0f);
     ASSERT_TRUE (rig.voice (sounding).fading);
 
+    // Until the new note sounds, about one lookahead later, both channels are the old note's,
+    // lowered by one fade step per frame from 1 - step.
+    SynthRig unstolen;
+    unstolen.set ("Note Mode", 0.5f);
+    unstolen.engine.noteOn (1, 60, 1.0f);
+    unstolen.render (2000);
+    const auto heard = unstolen.render (rig.lookahead);
+    const auto faded = rig.render (rig.lookahead);
+    const auto step = rig.engine.getVoiceEngine().fadeStep;
+
+    for (int k = 0; k + 1 < rig.lookahead; ++k)
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_NEAR (heard[(size_t) (2 * k + channel)] * (1.0f - static_cast<float> (k + 1) * step),
+                         faded[(size_t) (2 * k + channel)], 1.0e-5f) << "frame " << k << ", channel " << channel;
+
     // 1 - k step stays above the step for k up to 248 at 44.1 kHz; the 249th frame ends the voice.
-    rig.render (248);
+    rig.render (248 - rig.lookahead);
     EXPECT_TRUE (rig.voice (sounding).active);
     rig.render (1);
     EXPECT_FALSE (rig.voice (sounding).active);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 using namespace voice_test;
 
@@ -40,6 +42,19 @@ namespace
     bool allFinite (const std::vector<float>& out)
     {
         return std::all_of (out.begin(), out.end(), [] (float x) { return std::isfinite (x); });
+    }
+
+    /** The glide frequency of the voice that took the last note, after frames more. */
+    float glideFrequencyAfter (SynthRig& rig, int frames)
+    {
+        rig.render (frames);
+
+        for (int v = 0; v < numVoices; ++v)
+            if (rig.voice (v).active && ! rig.voice (v).fading)
+                return rig.voice (v).glideFrequency;
+
+        ADD_FAILURE() << "no voice sounds";
+        return 0.0f;
     }
 }
 
@@ -102,17 +117,74 @@ TEST (VoiceRobustness, GlideMovesThePitchFromTheLastNoteToTheNew)
     const auto glide = static_cast<int> (seconds * 44100.0f + 0.5f);
     ASSERT_GT (glide, 4000);
 
+    // An octave up and an octave down.
+    for (const auto& [from, to] : { std::pair { 48, 60 }, std::pair { 60, 48 } })
+    {
+        SCOPED_TRACE (std::to_string (from) + " to " + std::to_string (to));
+        rig.engine.noteOn (1, from, 1.0f);
+        rig.render (4000);
+        rig.engine.noteOff (from);
+        const auto out = renderNote (rig, to, 0, glide + 8000);
+        rig.engine.noteOff (to);
+
+        const auto lookahead = rig.lookahead;
+        EXPECT_NEAR (noteFrequencyTable[(size_t) to], frequencyOf (out, lookahead + glide + 500, lookahead + glide + 7500), 0.5);
+
+        // Shape 0.5 glides linearly in pitch: half way, half the octave.
+        const auto middle = lookahead + glide / 2;
+        const auto halfOctave = to > from ? std::sqrt (2.0) : 1.0 / std::sqrt (2.0);
+        EXPECT_NEAR (noteFrequencyTable[(size_t) from] * halfOctave, frequencyOf (out, middle - 600, middle + 600), 3.0);
+    }
+}
+
+TEST (VoiceRobustness, PortamentoTimesAboveTheThresholdNeverLeaveTheStart)
+{
+    struct Case { float time; bool moves; };
+
+    for (const auto c : { Case { 0.996f, true }, Case { 0.997f, false } })
+    {
+        SynthRig rig;
+        rig.set ({ { "Note Mode", 0.5f }, { "Portamento OnOff", 1.0f }, { "Portamento Time", c.time } });
+        rig.engine.noteOn (1, 48, 1.0f);
+        rig.render (100);
+        rig.engine.noteOn (1, 60, 1.0f);
+
+        const auto ratio = glideFrequencyAfter (rig, 2000) / noteFrequencyTable[48];
+        EXPECT_EQ (ratio > 1.0001f, c.moves) << c.time << ": " << ratio;
+        EXPECT_LT (ratio, 1.01f) << c.time;
+    }
+}
+
+TEST (VoiceRobustness, TimeRangeMakesThePortamentoTimeOneForEachSixthOfAnOctave)
+{
+    SynthRig rig;
+    rig.set ({ { "Note Mode", 0.5f }, { "Portamento OnOff", 1.0f }, { "Portamento Time", 0.2f },
+               { "Portamento Time Range", 1.0f } });
+    const auto seconds = rig.engine.getVoiceEngine().values[(size_t) parameterId ("Portamento Time")]->mapped;
+    const auto octaveGlide = static_cast<int> (6.0f * seconds * 44100.0f + 0.5f);
+
     rig.engine.noteOn (1, 48, 1.0f);
-    rig.render (4000);
-    rig.engine.noteOff (48);
-    const auto out = renderNote (rig, 60, 0, glide + 8000);
+    rig.render (100);
+    rig.engine.noteOn (1, 60, 1.0f);
 
-    const auto lookahead = rig.lookahead;
-    EXPECT_NEAR (noteFrequencyTable[60], frequencyOf (out, lookahead + glide + 500, lookahead + glide + 7500), 0.5);
+    // Shape 0.5: half way through, half the octave.
+    EXPECT_NEAR (noteFrequencyTable[48] * std::sqrt (2.0), glideFrequencyAfter (rig, octaveGlide / 2), 0.2);
+}
 
-    // Shape 0.5 glides linearly in pitch: half way, half the octave.
-    const auto middle = lookahead + glide / 2;
-    EXPECT_NEAR (noteFrequencyTable[48] * std::sqrt (2.0), frequencyOf (out, middle - 600, middle + 600), 3.0);
+TEST (VoiceRobustness, PitchWheelBendsByTheRangeOfItsDirection)
+{
+    // "Up Bend Range" 0.5: six half-steps; "Down Bend Range" 0.125: three.
+    struct Case { int wheel; double octaves; };
+
+    for (const auto c : { Case { 16383, 0.5 }, Case { 0, -0.25 }, Case { 8192, 0.0 } })
+    {
+        SynthRig rig;
+        rig.set ({ { "Up Bend Range", 0.5f }, { "Down Bend Range", 0.125f } });
+        rig.engine.setPitchWheel (c.wheel);
+        const auto out = renderNote (rig, 57, 0, 8000);
+
+        EXPECT_NEAR (noteFrequencyTable[57] * std::pow (2.0, c.octaves), frequencyOf (out, 2000, 8000), 0.5) << c.wheel;
+    }
 }
 
 TEST (VoiceRobustness, AbsurdlyLongGlideHoldsItsStartPitch)

@@ -12,8 +12,6 @@
 
 namespace
 {
-    constexpr float asymmetrySpread = 0.1f;   // how far "Unison Asymmetry" moves a member's detune
-
     bool isParameterId (int id) noexcept
     {
         return id >= 0 && id < numParameters;
@@ -194,8 +192,7 @@ void VoiceEngine::updateDetunePositions()
         if (voice == nullptr || voice->routeSources.unDet == nullptr)
             continue;
 
-        auto& source = *voice->routeSources.unDet;
-        source.detunePosition = std::clamp (source.unisonSpread + asymmetrySpread * asymmetry * source.unisonRandom, 0.0f, 1.0f);
+        voice->routeSources.unDet->updateDetunePosition (asymmetry);
     }
 }
 

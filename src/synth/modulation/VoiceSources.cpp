@@ -4,6 +4,8 @@
 #include "synth/engine/SourceValueSets.h"
 #include "synth/engine/VoiceEngine.h"
 
+#include <algorithm>
+
 RouteCopies::RouteCopies (SourceValueSet& set)
     : numParts (numRouteParts (modSourceIdentity (set.slot).modderKind))
 {
@@ -55,6 +57,12 @@ UnDetSource::UnDetSource (VoiceEngine& engineToUse, UnDetValues& valuesToUse, fl
     : engine (engineToUse), values (valuesToUse), routes (valuesToUse), detunePosition (detunePositionToUse),
       unisonSpread (unisonSpreadToUse), unisonRandom (unisonRandomToUse)
 {
+}
+
+void UnDetSource::updateDetunePosition (float asymmetry) noexcept
+{
+    constexpr float asymmetryReach = 0.1f;   // how far "Unison Asymmetry" moves a member from its place
+    detunePosition = std::clamp (unisonSpread + asymmetryReach * asymmetry * unisonRandom, 0.0f, 1.0f);
 }
 
 OscModSource::OscModSource (VoiceEngine& engineToUse, OscModValues& valuesToUse, const float& outputToUse)

@@ -93,6 +93,11 @@ public:
     UnDetSource (VoiceEngine& engine, UnDetValues& values, float& detunePosition,
                  const float& unisonSpread, const float& unisonRandom);
 
+    /** Places the member: unisonSpread moved by unisonRandom times "Unison Asymmetry"
+        (its raw value) times the asymmetry's reach, limited to 0..1. A note's start and
+        every change of the asymmetry place the members through it. */
+    void updateDetunePosition (float asymmetry) noexcept;
+
     VoiceEngine& engine;
     UnDetValues& values;
     RouteCopies routes;

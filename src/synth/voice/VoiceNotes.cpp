@@ -12,7 +12,6 @@
 namespace
 {
     constexpr float lockFreeBelow = -1.0f;        // the "Free" lock maps to -10
-    constexpr float detuneSpread = 0.1f;          // Unison Asymmetry's reach around a member's place
     constexpr float halfCycle = 0.5f;
 
     enum StartType { startAtZero, startAtZeroCrossing, startAtRandom };
@@ -61,8 +60,7 @@ void Voice::setUnisonValues (const NoteEvent& event)
     if (event.member == m && unisonRandom > 0.0f)
         unisonRandom = -unisonRandom;
 
-    const auto asymmetry = engine.master (VoiceEngine::unisonAsymmetry).readRaw();
-    detunePosition = std::clamp (asymmetry * detuneSpread * unisonRandom + unisonSpread, 0.0f, 1.0f);
+    unDetSource.updateDetunePosition (engine.master (VoiceEngine::unisonAsymmetry).readRaw());
 }
 
 void Voice::setGlideValues (const NoteEvent& event)
