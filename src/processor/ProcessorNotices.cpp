@@ -16,7 +16,7 @@ void ZphsynthAAudioProcessor::queueNotice (std::unique_ptr<ChangeNotice> notice)
     noticeQueue.add (notice.release());
 }
 
-void ZphsynthAAudioProcessor::queueNotice (int index, float value, int kind, int extra)
+void ZphsynthAAudioProcessor::queueNotice (int index, float value, ChangeNotice::Kind kind, int extra)
 {
     auto notice = std::make_unique<ChangeNotice>();
     notice->index = index;

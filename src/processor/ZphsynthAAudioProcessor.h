@@ -2,6 +2,7 @@
 
 #include "params/ParameterModel.h"
 #include "processor/ChangeNotice.h"
+#include "processor/RouteRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,25 +27,6 @@ enum ProgramDiffersBit
     nameDiffersBit = 782,
     mutesDifferBit = 783,
     ordersDifferBit = 784
-};
-
-/** A muted route: the parameter it acts on and its source's modulation slot. */
-struct ModderMute
-{
-    int parameterId = -1;
-    int slot = -1;
-
-    bool operator== (const ModderMute& other) const noexcept
-    {
-        return parameterId == other.parameterId && slot == other.slot;
-    }
-};
-
-/** A knob's selected modulation ring, kept per program for the editor. */
-struct SelectedRing
-{
-    int parameterId = -1;
-    int slot = -1;
 };
 
 /** One stored program with its revert baseline and what belongs to it alone. */
@@ -171,7 +153,7 @@ public:
 
     /** Appends a notice for the editor; controlLock must be held for writing. */
     void queueNotice (std::unique_ptr<ChangeNotice> notice);
-    void queueNotice (int index, float value, int kind, int extra = 0);
+    void queueNotice (int index, float value, ChangeNotice::Kind kind, int extra = 0);
 
     /** Deletes every queued notice. */
     void purgeNotices();
