@@ -27,8 +27,8 @@ void BlockScheduler::prepare (double sampleRate)
     const auto topCutoff = sampleRate < lowestFullRangeRate ? highestCutoffHz / lowestFullRangeRate
                                                             : highestCutoffHz / sampleRate;
 
-    owner.cutoffLogBase = (double) std::log10 (lowestCutoff);
-    owner.cutoffLogRange = std::log10 (topCutoff) - owner.cutoffLogBase;
+    owner.model.cutoffLogBase = (double) std::log10 (lowestCutoff);
+    owner.model.cutoffLogRange = std::log10 (topCutoff) - owner.model.cutoffLogBase;
 
     owner.lookaheadSamples = std::min (maxLookaheadSamples, (int) (sampleRate * lookaheadSeconds + 0.5));
     owner.setLatencySamples (owner.lookaheadSamples);
@@ -37,7 +37,7 @@ void BlockScheduler::prepare (double sampleRate)
 
     if (engine.getSampleRate() != (float) sampleRate)
         engine.setSampleRate (lowestCutoff, (float) topCutoff, fadeStepAtUnitRate / (float) sampleRate,
-                              (float) owner.cutoffLogRange, 1.0f / (float) sampleRate, (float) sampleRate,
+                              (float) owner.model.cutoffLogRange, 1.0f / (float) sampleRate, (float) sampleRate,
                               owner.lookaheadSamples);
 }
 

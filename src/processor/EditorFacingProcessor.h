@@ -2,6 +2,7 @@
 
 #include "params/ParameterCatalogue.h"
 #include "processor/ChangeNotice.h"
+#include "processor/ProcessorLimits.h"
 #include "processor/ProcessorLock.h"
 #include "processor/RouteRecords.h"
 
@@ -27,10 +28,10 @@ class PluginParameter;
 class EditorFacingProcessor
 {
 public:
-    static constexpr int numBanks = 3;
-    static constexpr int programsPerBank = 75;
-    static constexpr int numPrograms = numBanks * programsPerBank;
-    static constexpr int numControllers = 128;
+    static constexpr int numBanks = ProcessorLimits::numBanks;
+    static constexpr int programsPerBank = ProcessorLimits::programsPerBank;
+    static constexpr int numPrograms = ProcessorLimits::numPrograms;
+    static constexpr int numControllers = ProcessorLimits::numControllers;
 
     virtual ~EditorFacingProcessor() = default;
 
