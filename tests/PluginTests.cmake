@@ -39,6 +39,19 @@ add_dependencies(quorvane_host_tests Quorvane_VST quorvane-host
 quorvane_warnings(quorvane_host_tests)
 gtest_discover_tests(quorvane_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
 
+# The heap calls of the real library, counted by a test allocator that stands in for the
+# C library's; sanitizers bring allocators of their own.
+if(NOT WIN32 AND NOT QUORVANE_SANITIZERS)
+    add_executable(quorvane_allocation_tests host/allocation/AudioThreadAllocationTest.cpp host/RawVstHost.cpp)
+    target_include_directories(quorvane_allocation_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/host
+        ${PROJECT_SOURCE_DIR}/src/platform/vst2)
+    target_link_libraries(quorvane_allocation_tests PRIVATE quorvane_engine GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+    target_compile_definitions(quorvane_allocation_tests PRIVATE QUORVANE_PLUGIN_PATH="$<TARGET_FILE:Quorvane_VST>")
+    add_dependencies(quorvane_allocation_tests Quorvane_VST)
+    quorvane_warnings(quorvane_allocation_tests)
+    gtest_discover_tests(quorvane_allocation_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
+endif()
+
 # The Windows library as a bare Windows system and a host see it, read on the build machine.
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)

@@ -69,6 +69,10 @@ public:
     void clearHostCalls();
     std::vector<Automation> automations();
 
+    /** Whether the plug-in's calls are recorded (they are at first); a host that does not
+        record them allocates nothing when the plug-in calls it. */
+    void setRecording (bool shouldRecord) noexcept    { recording = shouldRecord; }
+
     /** The host's transport for audioMasterGetTime; nothing when tempo is 0. */
     void setTransport (double tempo, double ppqPosition);
 
@@ -86,4 +90,5 @@ private:
     std::vector<Automation> automated;
     VstTimeInfo timeInfo {};
     bool hasTransport = false;
+    std::atomic<bool> recording { true };
 };
