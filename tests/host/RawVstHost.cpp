@@ -80,6 +80,7 @@ RawVstHost::RawVstHost (const std::string& libraryPath)
     if (effect != nullptr)
     {
         effect->resvd1 = reinterpret_cast<VstIntPtr> (this);
+        flagsBeforeOpen = effect->flags;
         dispatch (opOpen);
     }
 }
