@@ -33,6 +33,8 @@ namespace
         parameter.choices.assign (description.choices.texts, description.choices.texts + description.choices.size);
         parameter.notApplicable = description.notApplicable;
         parameter.restartsNotes = description.restartsNotes;
+        parameter.noteRestart = description.noteRestart;
+        parameter.resetsGlide = description.resetsGlide;
         parameter.hasDependents = description.hasDependents;
         parameter.waveDisplay = description.waveDisplay;
         parameter.modderKind = description.modderKind;

@@ -20,13 +20,6 @@ namespace
         return parameterId >= 0 && parameterId < numParameters;
     }
 
-    bool contains (const std::string& text, const char* part)   { return text.find (part) != std::string::npos; }
-
-    bool endsWith (const std::string& text, const std::string& ending)
-    {
-        return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
-    }
-
     template <typename List, typename Item>
     void removeFirst (List& list, const Item& item)
     {
@@ -352,49 +345,58 @@ bool ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue
     return true;
 }
 
+ZphsynthAAudioProcessor::RestartRequest ZphsynthAAudioProcessor::freerunRequest (int lfo, float newValue) const
+{
+    RestartRequest request;
+
+    // Exactly 0.5 is neither turning on nor turning off.
+    if ((newValue > 0.5f && ! model.checkFreerunModulation (lfo, true, -1, -1))
+         || (newValue < 0.5f && ! model.checkFreerunModulation (lfo, false, -1, -1)))
+    {
+        request.refused = true;
+        return request;
+    }
+
+    request.restart = sourceHasRoutedTarget (model.lfoFirstAssignment[(size_t) lfo]);
+    request.refreshFlags = ! bulkLoadActive;
+    return request;
+}
+
 ZphsynthAAudioProcessor::RestartRequest ZphsynthAAudioProcessor::restartRequestFor (const PluginParameter& parameter,
                                                                                     float newValue) const
 {
-    const auto& name = parameter.name;
     RestartRequest request;
+    request.forgetGlide = parameter.resetsGlide;
 
-    if (name == "Note Mode" || name == "Portamento OnOff")
+    switch (parameter.noteRestart)
     {
-        request.restart = request.forgetGlide = true;
-    }
-    else if (name == "Unison Voices" || name == "Oscillator Mode" || name == "Max Polyphony"
-             || contains (name, " Shape") || name == "SPM Osc2 Lock" || contains (name, " Polarity")
-             || contains (name, " Wavetype") || name == "SPM OnOff" || contains (name, " Clamp Mode"))
-    {
-        request.restart = true;
-    }
-    else if (endsWith (name, "Sync") && name == "Portamento Sync")
-    {
-        request.restart = model.soundParams->portamentoOnOff->getValue() > 0.5;
-    }
-    else if (endsWith (name, "Sync"))
-    {
-        const auto lfo = (size_t) parameter.sourceInstance;
-        request.restart = model.lfoParams[lfo]->freerun->getValue() > 0.5 && sourceHasRoutedTarget (model.lfoFirstAssignment[lfo]);
-    }
-    else if (contains (name, "Repeat"))
-    {
-        request.restart = sourceHasRoutedTarget (model.envFirstAssignment[(size_t) parameter.sourceInstance]);
-    }
-    else if (contains (name, "Freerun") && ! model.programSwitchActive)
-    {
-        const auto lfo = parameter.sourceInstance;
+        case NoteRestart::always:
+            request.restart = true;
+            break;
 
-        // Exactly 0.5 is neither turning on nor turning off.
-        if ((newValue > 0.5f && ! model.checkFreerunModulation (lfo, true, -1, -1))
-             || (newValue < 0.5f && ! model.checkFreerunModulation (lfo, false, -1, -1)))
+        case NoteRestart::whilePortamentoOn:
+            request.restart = model.soundParams->portamentoOnOff->getValue() > 0.5;
+            break;
+
+        case NoteRestart::whileLfoFreerunAndRouted:
         {
-            request.refused = true;
-            return request;
+            const auto lfo = (size_t) parameter.sourceInstance;
+            request.restart = model.lfoParams[lfo]->freerun->getValue() > 0.5 && sourceHasRoutedTarget (model.lfoFirstAssignment[lfo]);
+            break;
         }
 
-        request.restart = sourceHasRoutedTarget (model.lfoFirstAssignment[(size_t) lfo]);
-        request.refreshFlags = ! bulkLoadActive;
+        case NoteRestart::whileEnvelopeRouted:
+            request.restart = sourceHasRoutedTarget (model.envFirstAssignment[(size_t) parameter.sourceInstance]);
+            break;
+
+        case NoteRestart::freerunSwitch:
+            if (! model.programSwitchActive)
+                return freerunRequest (parameter.sourceInstance, newValue);
+
+            break;
+
+        default:
+            break;
     }
 
     return request;

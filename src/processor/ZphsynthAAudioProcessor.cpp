@@ -10,12 +10,10 @@ namespace
 {
     constexpr int compactionPeriodMs = 2000;
 
-    // The nine parameters the engine follows by id, in the order it takes them.
-    const char* const engineParameterNames[] =
-    {
-        "Filter Smoothness", "Velocity Curve", "Keytrack Curve", "Unison Asymmetry", "Max Polyphony",
-        "Unison Voices", "Note Mode", "Portamento Origin", "Portamento OnOff"
-    };
+    static_assert ((int) SynthEngine::numTrackedParameters == (int) EngineTracked::count
+                    && (int) SynthEngine::filterSmoothness == (int) EngineTracked::filterSmoothness
+                    && (int) SynthEngine::portamentoOnOff == (int) EngineTracked::portamentoOnOff,
+                   "the engine takes the tracked ids in the catalogue's order");
 
     bool isValidParameterId (int parameterId)
     {
@@ -27,18 +25,12 @@ ZphsynthAAudioProcessor::ZphsynthAAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     lockOwner = 0;
-    cpuCount = platform::logicalProcessorCount();
     setLatencySamples (initialLatencySamples);
     browseFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
 
-    synthEngine = std::make_unique<SynthEngine> (cpuCount);
+    synthEngine = std::make_unique<SynthEngine> (platform::logicalProcessorCount());
 
-    std::array<int, std::size (engineParameterNames)> engineParameterIds {};
-
-    for (size_t i = 0; i < engineParameterIds.size(); ++i)
-        engineParameterIds[i] = findParameterIndex (engineParameterNames[i]);
-
-    synthEngine->setParameterIds (engineParameterIds);
+    synthEngine->setParameterIds (engineTrackedIds());
 
     blockScheduler = std::make_unique<BlockScheduler> (*this);
 
@@ -254,13 +246,7 @@ const PluginParameter* ZphsynthAAudioProcessor::getParameterByName (const juce::
 
 int ZphsynthAAudioProcessor::findParameterIndex (const juce::String& name) const
 {
-    const auto utf8 = name.toStdString();
-
-    for (int id = 0; id < model.parameterCount; ++id)
-        if (model.parameterTable[(size_t) id]->name == utf8)
-            return id;
-
-    return -1;
+    return findParameterId (name.toStdString());
 }
 
 juce::pointer_sized_int ZphsynthAAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int,

@@ -220,6 +220,7 @@ private:
         value was refused. Queues the value's notice; both locks must be held. */
     bool applySettingValue (int parameterId, float newValue);
     RestartRequest restartRequestFor (const PluginParameter& parameter, float newValue) const;
+    RestartRequest freerunRequest (int lfo, float newValue) const;
 
     void applyAssignment (int assignmentId, float newValue);
     void releaseOldTarget (int assignmentId, int oldTarget);
@@ -286,7 +287,6 @@ private:
     PinkNoise pinkNoise;
 
     // Host and transport
-    int cpuCount = 1;
     const juce::String versionText { "1.0.0" };
     int lookaheadSamples = initialLatencySamples;
     double sampleRate = -1.0;

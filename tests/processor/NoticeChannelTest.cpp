@@ -18,7 +18,7 @@ namespace
         return -1;
     }
 
-    constexpr int masterGain = 39;
+    const int masterGain = findParameterId ("Master Gain");
 
     ChangeNotice valueNotice (int id, int step)   { return { id, (float) step, ChangeNotice::valueChange, 0 }; }
 

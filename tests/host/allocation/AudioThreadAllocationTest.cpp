@@ -77,14 +77,9 @@ namespace
 
     int idOf (const char* name)
     {
-        const auto& catalogue = parameterCatalogue();
-
-        for (size_t id = 0; id < catalogue.size(); ++id)
-            if (catalogue[id].name == name)
-                return (int) id;
-
-        ADD_FAILURE() << name;
-        return -1;
+        const auto id = findParameterId (name);
+        EXPECT_GE (id, 0) << name;
+        return id;
     }
 
     float valueSelecting (const char* target)
