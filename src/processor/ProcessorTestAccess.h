@@ -21,6 +21,7 @@ struct ProcessorTestAccess
     template <typename P> static auto& bulkLoadActive (P& p) noexcept   { return p.bulkLoadActive; }
     template <typename P> static auto& numCarriedEvents (P& p) noexcept { return p.numCarriedEvents; }
     template <typename P> static auto& sampleRate (P& p) noexcept       { return p.sampleRate; }
+    template <typename P> static auto& engine (P& p) noexcept           { return *p.synthEngine; }
     template <typename P> static auto& versionText (P& p) noexcept      { return p.versionText; }
 
     static void setBankRevertBaseline (ZphsynthAAudioProcessor& p, int bank)  { p.setBankRevertBaseline (bank); }

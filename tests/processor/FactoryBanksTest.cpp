@@ -318,7 +318,7 @@ TEST_F (RecipeValues, ReadAsTheParametersShowThem)
         { "Env4 Decay", "3/2 beats", choice, "3/2 Beats" }  // Env4 synced at 1x
     };
 
-    model().setCutoffSampleRate (44100.0);
+    model().setSampleRateSettings (SampleRateSettings::forRate (44100.0));
     processor->setParameter (idOf ("Lfo2 Sync"), 1.0f);
     processor->setParameter (idOf ("Lfo2 Sync Range"), 1.0f / 3.0f);
     processor->setParameter (idOf ("Env4 Sync"), 0.25f);
