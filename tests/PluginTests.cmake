@@ -8,7 +8,7 @@ target_include_directories(quorvane_processor_tests PRIVATE ${CMAKE_CURRENT_SOUR
     $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(quorvane_processor_tests PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
 target_link_libraries(quorvane_processor_tests PRIVATE Quorvane quorvane_engine quorvane_bankgen GTest::gtest GTest::gtest_main)
-set_source_files_properties(${QUORVANE_PROCESSOR_TEST_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+quorvane_warnings(quorvane_processor_tests)
 gtest_discover_tests(quorvane_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
 
 # Two libraries that are not working plug-ins, for the host's error paths.

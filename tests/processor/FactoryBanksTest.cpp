@@ -665,8 +665,7 @@ TEST_F (FactoryBankPrograms, EveryDesignedProgramSoundsCleanlyAndAsItselfThrough
 {
     prepareToRender();
 
-    if (! engineSounds())
-        GTEST_SKIP() << "NOT VERIFIED: the engine renders no sound yet, so the factory programs cannot be heard";
+    ASSERT_TRUE (engineSounds()) << "a default program renders no sound: the factory programs cannot be heard";
 
     std::vector<std::pair<juce::String, Fingerprint>> fingerprints;
 
