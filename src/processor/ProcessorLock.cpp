@@ -7,6 +7,12 @@ void ProcessorLock::setObserver (Observer* newObserver) noexcept
     observer.store (newObserver);
 }
 
+void ProcessorLock::markWorkOutsideLocks() noexcept
+{
+    if (auto* current = observer.load (std::memory_order_relaxed))
+        current->workOutsideLocks();
+}
+
 void ProcessorLock::tellTaken() noexcept
 {
     if (auto* current = observer.load (std::memory_order_relaxed))

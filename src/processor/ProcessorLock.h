@@ -14,17 +14,23 @@
 class ProcessorLock : public juce::ReadWriteLock
 {
 public:
-    /** Told of every take and release made through a ProcessorLock, on the thread that
-        makes it. */
+    /** Told of every take and release made through a ProcessorLock, and of the work
+        that must never run under one, on the thread that does it. */
     struct Observer
     {
         virtual ~Observer() = default;
         virtual void lockTaken() = 0;
         virtual void lockReleased() = 0;
+        virtual void workOutsideLocks() = 0;
     };
 
     /** Installs the observer of every ProcessorLock; null removes it. */
     static void setObserver (Observer* newObserver) noexcept;
+
+    /** Marks work that no thread may do while it holds a processor lock, because it
+        takes far longer than copying what it needs: building, writing or parsing a
+        document. Tells the observer, if any, so that a test can check the rule. */
+    static void markWorkOutsideLocks() noexcept;
 
     void enterRead() const noexcept;
     bool tryEnterRead() const noexcept;

@@ -377,6 +377,7 @@ namespace
     std::unique_ptr<juce::XmlElement> createStateXml (StateSnapshot& snapshot, ProgramStorage& storage,
                                                       const juce::String& versionText)
     {
+        ProcessorLock::markWorkOutsideLocks();
         auto state = std::make_unique<juce::XmlElement> (stateTag);
         state->setAttribute (versionAttribute, versionText);
         state->setAttribute (currentProgramAttribute, snapshot.currentProgram);

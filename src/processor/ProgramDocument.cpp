@@ -2,6 +2,7 @@
 
 #include "processor/DocumentFields.h"
 #include "processor/DocumentNames.h"
+#include "processor/ProcessorLock.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ namespace
 std::unique_ptr<juce::XmlElement> buildProgramDocument (const ProgramSnapshot& snapshot, const juce::String& versionText,
                                                         bool forClipboard)
 {
+    ProcessorLock::markWorkOutsideLocks();
     auto root = std::make_unique<juce::XmlElement> (forClipboard ? clipboardProgramTag : programTag);
     root->setAttribute (versionAttribute, versionText);
 
@@ -91,6 +93,8 @@ std::unique_ptr<juce::XmlElement> buildProgramDocument (const ProgramSnapshot& s
 std::unique_ptr<juce::XmlElement> buildBankDocument (BankSnapshot& snapshot, ProgramStorage& storage,
                                                      const juce::String& versionText)
 {
+    ProcessorLock::markWorkOutsideLocks();
+
     for (const auto& program : snapshot.stale)
     {
         std::shared_ptr<const juce::XmlElement> document = buildProgramDocument (program, versionText, false);
