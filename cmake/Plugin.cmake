@@ -38,8 +38,7 @@ target_compile_definitions(Quorvane
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_MODAL_LOOPS_PERMITTED=1)
+        JUCE_REPORT_APP_USAGE=0)
 
 target_link_libraries(Quorvane
     PRIVATE
@@ -51,15 +50,13 @@ target_link_libraries(Quorvane
 
 include(${PROJECT_SOURCE_DIR}/cmake/Resources.cmake)
 
-# Our own sources in the shared-code target are warning-clean; JUCE's module
-# sources are compiled with their own settings.
-set_source_files_properties(${QUORVANE_PLUGIN_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+quorvane_warnings(Quorvane SOURCES ${QUORVANE_PLUGIN_SOURCES})
 
 # The entry point filters a few of the wrapper's answers before the host sees
 # them, so JUCE's own entry point is renamed and kept private to the library.
 target_compile_definitions(Quorvane_VST PRIVATE VSTPluginMain=juceVSTPluginMain)
 target_sources(Quorvane_VST PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/processor/VstEntryPoint.cpp)
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/processor/VstEntryPoint.cpp PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+quorvane_warnings(Quorvane_VST SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/processor/VstEntryPoint.cpp)
 set_target_properties(Quorvane_VST PROPERTIES PREFIX "")
 
 if(WIN32)

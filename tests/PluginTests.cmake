@@ -19,7 +19,7 @@ target_compile_definitions(quorvane_processor_tests PRIVATE $<TARGET_PROPERTY:Qu
 target_compile_definitions(quorvane_processor_tests PRIVATE
     QUORVANE_REFERENCE_RENDER_FOLDER="${QUORVANE_TEST_DRIVE}${CMAKE_CURRENT_SOURCE_DIR}/processor/references")
 target_link_libraries(quorvane_processor_tests PRIVATE Quorvane quorvane_engine quorvane_bankgen GTest::gtest GTest::gtest_main)
-set_source_files_properties(${QUORVANE_PROCESSOR_TEST_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+quorvane_warnings(quorvane_processor_tests)
 gtest_discover_tests(quorvane_processor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS processor)
 
 # Two libraries that are not working plug-ins, for the host's error paths.
@@ -42,6 +42,19 @@ add_dependencies(quorvane_host_tests Quorvane_VST quorvane-host
     quorvane_fixture_not_a_plugin quorvane_fixture_refusing_plugin)
 quorvane_warnings(quorvane_host_tests)
 gtest_discover_tests(quorvane_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
+
+# The heap calls of the real library, counted by a test allocator that stands in for the
+# C library's; sanitizers bring allocators of their own.
+if(NOT WIN32 AND NOT QUORVANE_SANITIZERS)
+    add_executable(quorvane_allocation_tests host/allocation/AudioThreadAllocationTest.cpp host/RawVstHost.cpp)
+    target_include_directories(quorvane_allocation_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/host
+        ${PROJECT_SOURCE_DIR}/src/platform/vst2)
+    target_link_libraries(quorvane_allocation_tests PRIVATE quorvane_engine GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+    target_compile_definitions(quorvane_allocation_tests PRIVATE QUORVANE_PLUGIN_PATH="$<TARGET_FILE:Quorvane_VST>")
+    add_dependencies(quorvane_allocation_tests Quorvane_VST)
+    quorvane_warnings(quorvane_allocation_tests)
+    gtest_discover_tests(quorvane_allocation_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS host)
+endif()
 
 # The Windows library as a bare Windows system and a host see it, read on the build machine.
 if(WIN32)

@@ -55,7 +55,8 @@ runTests () {
 }
 
 buildPluginsTogether () {
-    configure "$release" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WINDOWS_BUILDS="$root/$windows64;$root/$windows32"
+    configure "$release" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WARNINGS_AS_ERRORS=ON \
+        -DQUORVANE_WINDOWS_BUILDS="$root/$windows64;$root/$windows32"
     configure "$windows64" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
     configure "$windows32" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake
 
@@ -94,5 +95,5 @@ fuzzDocumentReaders () {
 timed "fuzz: document readers" fuzzDocumentReaders
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-timed "build: ThreadSanitizer" configureAndBuild build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZERS=thread -DQUORVANE_ENGINE_ONLY=ON
+timed "build: ThreadSanitizer" configureAndBuild build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZERS=thread -DQUORVANE_ENGINE_ONLY=ON -DQUORVANE_WARNINGS_AS_ERRORS=ON
 timed "test: ThreadSanitizer" runTests build/tsan

@@ -27,8 +27,19 @@ namespace
         syncSwitch      = 1u << 6,
         syncRange       = 1u << 7,
         freerunSwitch   = 1u << 8,
-        unisonVoices    = 1u << 9
+        unisonVoices    = 1u << 9,
+        // When the processor restarts notes (restartsOnHost examines the change).
+        restartAlways   = 1u << 10,
+        resetsGlide     = 1u << 11,
+        restartWithPortamento = 1u << 12,
+        restartWhenLfoFreerunRouted = 1u << 13,
+        restartWhenEnvelopeRouted = 1u << 14
     };
+
+    // The engine-tracked position of a setting, kept above the flags.
+    constexpr int trackedShift = 16;
+    constexpr unsigned trackedAs (int position)     { return (unsigned) (position + 1) << trackedShift; }
+    constexpr int trackedPosition (unsigned flags)  { return (int) (flags >> trackedShift) - 1; }
 
     template <int size>
     constexpr ChoiceList choices (const char* const (&texts)[size])   { return { texts, size }; }
@@ -79,12 +90,12 @@ namespace
     constexpr SettingRow oscillatorRows[] =
     {
         // name           kind          section     display       mapping         default  choices               units              item label  flags
-        { "Wavetype",     plainSetting, oscillator, choice3,      Map::Choice3,   0.0,     choices (oscWaves),   "Type",            nullptr,    restarts | dependents | wave },
+        { "Wavetype",     plainSetting, oscillator, choice3,      Map::Choice3,   0.0,     choices (oscWaves),   "Type",            nullptr,    restarts | restartAlways | dependents | wave },
         { "SPM DC",       modulatable,  oscillator, bipolar,      Map::SpmDc,     0.5,     noChoices,            "",                "SPM DC",   0 },
         { "Symmetry",     modulatable,  oscillator, valueUnits,   Map::Plain,     0.5,     noChoices,            "",                "Symmetry", wave },
         { "Phase Offset", modulatable,  oscillator, valueUnits,   Map::Plain,     0.0,     noChoices,            "Period",          "Phase",    0 },
         { "Noise",        modulatable,  oscillator, bipolar,      Map::Bipolar,   0.5,     noChoices,            "Amount",          "Noise",    wave },
-        { "Polarity",     plainSetting, oscillator, choice2,      Map::Switch,    0.0,     choices (polarities), "NegativeIf1",     "Polarity", restarts | wave },
+        { "Polarity",     plainSetting, oscillator, choice2,      Map::Switch,    0.0,     choices (polarities), "NegativeIf1",     "Polarity", restarts | restartAlways | wave },
         { "Semitones",    modulatable,  oscillator, semitones,    Map::Semitones, 0.5,     noChoices,            "Semitones",       "Semi",     0 },
         { "Start Type",   plainSetting, oscillator, choice3,      Map::Choice3,   0.0,     choices (startTypes), "Type",            nullptr,    restartsOnHost },
         { "Cents",        modulatable,  oscillator, cents,        Map::Cents,     0.5,     noChoices,            "Cents",           "Cents",    0 },
@@ -99,15 +110,15 @@ namespace
         { "SPM Center",            modulatable,  spmAndFilters, valueUnits, Map::Plain,     0.0,     noChoices,            "Value",         "Center",   0,                                 "SPM" },
         { "SPM Radius",            modulatable,  spmAndFilters, valueUnits, Map::Plain,     1.0,     noChoices,            "Value",         "Radius",   0,                                 "SPM" },
         { "SPM Osc1",              modulatable,  spmAndFilters, valueUnits, Map::Plain,     0.0,     noChoices,            "Value",         "Osc1 Mix", 0,                                 "SPM" },
-        { "SPM Osc2 Lock",         plainSetting, spmAndFilters, choice8,    Map::LockRatio, 0.0,     choices (lockRatios), "FreqRatio",     nullptr,    restartsOnHost },
+        { "SPM Osc2 Lock",         plainSetting, spmAndFilters, choice8,    Map::LockRatio, 0.0,     choices (lockRatios), "FreqRatio",     nullptr,    restartsOnHost | restartAlways },
         { "LPF Fc",                modulatable,  spmAndFilters, frequency,  Map::Cutoff,    1.0,     noChoices,            "Hz",            "Fc",       0,                                 "LPF" },
         { "LPF Q",                 modulatable,  spmAndFilters, plainValue, Map::FilterQ,   0.0,     noChoices,            "",              "Q",        0,                                 "LPF" },
         { "HPF Fc",                modulatable,  spmAndFilters, frequency,  Map::Cutoff,    0.0,     noChoices,            "Hz",            "Fc",       0,                                 "HPF" },
         { "HPF Q",                 modulatable,  spmAndFilters, plainValue, Map::FilterQ,   0.0,     noChoices,            "",              "Q",        0,                                 "HPF" },
-        { "Portamento OnOff",      plainSetting, portamento,    choice2,    Map::Switch,    0.0,     choices (offOn),      "OnIf1",         nullptr,    restarts },
-        { "Portamento Sync",       plainSetting, portamento,    choice2,    Map::Switch,    0.0,     choices (offOn),      "OnIf1",         nullptr,    restarts | dependents | syncSwitch },
+        { "Portamento OnOff",      plainSetting, portamento,    choice2,    Map::Switch,    0.0,     choices (offOn),      "OnIf1",         nullptr,    restarts | restartAlways | resetsGlide | trackedAs (EngineTracked::portamentoOnOff) },
+        { "Portamento Sync",       plainSetting, portamento,    choice2,    Map::Switch,    0.0,     choices (offOn),      "OnIf1",         nullptr,    restarts | restartWithPortamento | dependents | syncSwitch },
         { "Portamento Shape",      modulatable,  portamento,    valueUnits, Map::Plain,     0.5,     noChoices,            "Value",         "Shape",    0,                                 "Porta" },
-        { "Portamento Origin",     plainSetting, portamento,    choice2,    Map::Switch,    0.0,     choices (origins),    "LastDestIf0",   nullptr,    0 },
+        { "Portamento Origin",     plainSetting, portamento,    choice2,    Map::Switch,    0.0,     choices (origins),    "LastDestIf0",   nullptr,    trackedAs (EngineTracked::portamentoOrigin) },
         { "Portamento Time Range", plainSetting, portamento,    choice2,    Map::Switch,    0.0,     choices (timeRanges), "FullRangeIf0",  nullptr,    0 },
         { "Portamento Time",       modulatable,  portamento,    portaTime,  Map::PortaTime, 0.0,     noChoices,            "Seconds/Beats", "Time",     0,                                 "Porta" },
         { "Portamento Sync Range", plainSetting, portamento,    choice4,    Map::Choice4,   0.0,     choices (syncRanges), "",              nullptr,    dependents | syncRange },
@@ -118,26 +129,26 @@ namespace
     {
         // name                kind          section        display      mapping          default  choices              units         item label  flags
         { "Master Gain",       plainSetting, master,        squared,     Map::Gain,       0.5,     noChoices,           "dB",         nullptr,    0 },
-        { "Note Mode",         plainSetting, master,        choice3,     Map::Choice3,    0.0,     choices (noteModes), "Mode",       nullptr,    restarts },
-        { "Unison Voices",     plainSetting, master,        voiceCount,  Map::VoiceCount, 0.0,     noChoices,           "Voices",     nullptr,    restarts | unisonVoices },
+        { "Note Mode",         plainSetting, master,        choice3,     Map::Choice3,    0.0,     choices (noteModes), "Mode",       nullptr,    restarts | restartAlways | resetsGlide | trackedAs (EngineTracked::noteMode) },
+        { "Unison Voices",     plainSetting, master,        voiceCount,  Map::VoiceCount, 0.0,     noChoices,           "Voices",     nullptr,    restarts | restartAlways | unisonVoices | trackedAs (EngineTracked::unisonVoices) },
         { "Up Bend Range",     plainSetting, master,        halfSteps12, Map::Identity,   1.0,     noChoices,           "Half-Steps", nullptr,    0 },
         { "LPF OnOff",         plainSetting, master,        choice2,     Map::Switch,     1.0,     choices (offOn),     "1IfOn",      nullptr,    0 },
         { "HPF OnOff",         plainSetting, master,        choice2,     Map::Switch,     0.0,     choices (offOn),     "1IfOn",      nullptr,    0 },
-        { "Oscillator Mode",   plainSetting, master,        choice3,     Map::Choice3,    0.5,     choices (oscModes),  "Mode",       nullptr,    restarts },
-        { "SPM OnOff",         plainSetting, spmAndFilters, choice2,     Map::Switch,     0.0,     choices (offOn),     "1IfOn",      nullptr,    restarts },
+        { "Oscillator Mode",   plainSetting, master,        choice3,     Map::Choice3,    0.5,     choices (oscModes),  "Mode",       nullptr,    restarts | restartAlways },
+        { "SPM OnOff",         plainSetting, spmAndFilters, choice2,     Map::Switch,     0.0,     choices (offOn),     "1IfOn",      nullptr,    restarts | restartAlways },
         { "Down Bend Range",   plainSetting, master,        halfSteps24, Map::Double,     1.0,     noChoices,           "Half-Steps", nullptr,    0 },
-        { "Max Polyphony",     plainSetting, master,        voiceCount,  Map::VoiceCount, 1.0,     noChoices,           "Voices",     nullptr,    restarts },
-        { "Unison Asymmetry",  plainSetting, master,        valueUnits,  Map::Plain,      0.0,     noChoices,           "Range",      nullptr,    0 },
-        { "Keytrack Curve",    plainSetting, master,        bipolar,     Map::Bipolar,    0.5,     noChoices,           "Shape",      nullptr,    0 },
-        { "Velocity Curve",    plainSetting, master,        bipolar,     Map::Bipolar,    0.5,     noChoices,           "Shape",      nullptr,    0 },
-        { "Filter Smoothness", plainSetting, master,        amount,      Map::Smoothness, 0.0,     noChoices,           "Amount",     nullptr,    0 },
+        { "Max Polyphony",     plainSetting, master,        voiceCount,  Map::VoiceCount, 1.0,     noChoices,           "Voices",     nullptr,    restarts | restartAlways | trackedAs (EngineTracked::maxPolyphony) },
+        { "Unison Asymmetry",  plainSetting, master,        valueUnits,  Map::Plain,      0.0,     noChoices,           "Range",      nullptr,    trackedAs (EngineTracked::unisonAsymmetry) },
+        { "Keytrack Curve",    plainSetting, master,        bipolar,     Map::Bipolar,    0.5,     noChoices,           "Shape",      nullptr,    trackedAs (EngineTracked::keytrackCurve) },
+        { "Velocity Curve",    plainSetting, master,        bipolar,     Map::Bipolar,    0.5,     noChoices,           "Shape",      nullptr,    trackedAs (EngineTracked::velocityCurve) },
+        { "Filter Smoothness", plainSetting, master,        amount,      Map::Smoothness, 0.0,     noChoices,           "Amount",     nullptr,    trackedAs (EngineTracked::filterSmoothness) },
     };
 
     constexpr SettingRow lfoRows[] =
     {
         // name          kind          section  display  mapping       default  choices                units         item label  flags
         { "Wavetype",    modulatable,  lfo,     choice9, Map::Choice9, 0.0,     choices (lfoWaves),    "Shape",      "Wave",     recordsInstance | recordsSlot },
-        { "Sync",        plainSetting, lfo,     choice2, Map::Switch,  0.0,     choices (offOn),       "SyncOnIf1",  nullptr,    recordsInstance | recordsSlot | restarts | dependents | syncSwitch },
+        { "Sync",        plainSetting, lfo,     choice2, Map::Switch,  0.0,     choices (offOn),       "SyncOnIf1",  nullptr,    recordsInstance | recordsSlot | restarts | restartWhenLfoFreerunRouted | dependents | syncSwitch },
         { "Direction",   plainSetting, lfo,     choice2, Map::Switch,  0.0,     choices (directions),  "ForwardIf0", nullptr,    dependents },
         { "Rate",        modulatable,  lfo,     lfoRate, Map::LfoRate, 0.5,     noChoices,             "Hz/Ppb",     "Rate",     recordsInstance | recordsSlot },
         { "Swing",       modulatable,  lfo,     swing,   Map::Swing,   0.0,     noChoices,             "Ratio",      "Swing",    recordsInstance },
@@ -156,10 +167,10 @@ namespace
         { "Decay",      modulatable,  envelope, envTime,    Map::EnvTime, 0.0,     noChoices,            "Seconds",   "Decay",    recordsInstance,                        nullptr, -1,      decayStage },
         { "Sustain",    modulatable,  envelope, valueUnits, Map::Plain,   1.0,     noChoices,            "Fraction",  "Sustain",  recordsInstance,                        nullptr, -1,      sustainStage },
         { "Release",    modulatable,  envelope, envTime,    Map::EnvTime, 0.0,     noChoices,            "Seconds",   "Release",  recordsInstance,                        nullptr, -1,      releaseStage },
-        { "Shape",      plainSetting, envelope, choice2,    Map::Switch,  0.0,     choices (envShapes),  "LinearIf1", nullptr,    restarts },
+        { "Shape",      plainSetting, envelope, choice2,    Map::Switch,  0.0,     choices (envShapes),  "LinearIf1", nullptr,    restarts | restartAlways },
         { "Sync",       plainSetting, envelope, choice5,    Map::Choice5, 0.0,     choices (envSyncs),   "",          nullptr,    dependents | syncSwitch,                nullptr, 3 },
-        { "Clamp Mode", plainSetting, envelope, choice2,    Map::Switch,  0.0,     choices (clampModes), "ClampIf1",  nullptr,    recordsInstance | restarts | dependents },
-        { "Repeat",     plainSetting, envelope, choice2,    Map::Switch,  0.0,     choices (noYes),      "RepeatIf1", nullptr,    recordsInstance | restarts,             nullptr, 1 },
+        { "Clamp Mode", plainSetting, envelope, choice2,    Map::Switch,  0.0,     choices (clampModes), "ClampIf1",  nullptr,    recordsInstance | restarts | restartAlways | dependents },
+        { "Repeat",     plainSetting, envelope, choice2,    Map::Switch,  0.0,     choices (noYes),      "RepeatIf1", nullptr,    recordsInstance | restarts | restartWhenEnvelopeRouted, nullptr, 1 },
     };
 
     static_assert (std::size (oscillatorRows) == numOscillatorParameters);
@@ -215,6 +226,17 @@ namespace
 
     static_assert (std::size (modSourceRows) == numModSources);
 
+    int noteRestartOf (unsigned flags)
+    {
+        if ((flags & freerunSwitch) != 0)               return NoteRestart::freerunSwitch;
+        if ((flags & restartAlways) != 0)               return NoteRestart::always;
+        if ((flags & restartWithPortamento) != 0)       return NoteRestart::whilePortamentoOn;
+        if ((flags & restartWhenLfoFreerunRouted) != 0) return NoteRestart::whileLfoFreerunAndRouted;
+        if ((flags & restartWhenEnvelopeRouted) != 0)   return NoteRestart::whileEnvelopeRouted;
+
+        return NoteRestart::never;
+    }
+
     /** The description of a row; groupLabel is used when the row has short labels. */
     ParameterDescription describeRow (const SettingRow& row, std::string name, const std::string& groupLabel)
     {
@@ -235,6 +257,9 @@ namespace
         }
 
         d.restartsNotes = (row.flags & restartsOnHost) != 0;
+        d.noteRestart = noteRestartOf (row.flags);
+        d.resetsGlide = (row.flags & resetsGlide) != 0;
+        d.engineTracked = trackedPosition (row.flags);
         d.engineRestartsNotes = (row.flags & restartsEngine) != 0;
         d.hasDependents = (row.flags & dependents) != 0;
         d.isSyncSwitch = (row.flags & syncSwitch) != 0;
@@ -374,4 +399,29 @@ const std::vector<ParameterDescription>& parameterCatalogue()
     }();
 
     return catalogue;
+}
+
+int findParameterId (const std::string& name)
+{
+    const auto& catalogue = parameterCatalogue();
+
+    for (size_t id = 0; id < catalogue.size(); ++id)
+        if (catalogue[id].name == name)
+            return static_cast<int> (id);
+
+    return -1;
+}
+
+std::array<int, EngineTracked::count> engineTrackedIds()
+{
+    std::array<int, EngineTracked::count> ids {};
+    ids.fill (-1);
+
+    const auto& catalogue = parameterCatalogue();
+
+    for (size_t id = 0; id < catalogue.size(); ++id)
+        if (catalogue[id].engineTracked != EngineTracked::none)
+            ids[(size_t) catalogue[id].engineTracked] = static_cast<int> (id);
+
+    return ids;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,32 @@ namespace RoutePart
     };
 }
 
+/** When a change of a setting restarts the held notes, as the processor decides it. */
+namespace NoteRestart
+{
+    enum
+    {
+        never = 0,
+        always,
+        whilePortamentoOn,          // the portamento switch is on
+        whileLfoFreerunAndRouted,   // its LFO runs free and a route of it has a target
+        whileEnvelopeRouted,        // a route of its envelope has a target
+        freerunSwitch               // an LFO's Freerun: refused when the routing cannot take it
+    };
+}
+
+/** The settings the engine follows by id besides their values, in the order it takes their ids. */
+namespace EngineTracked
+{
+    enum
+    {
+        none = -1,
+        filterSmoothness, velocityCurve, keytrackCurve, unisonAsymmetry, maxPolyphony,
+        unisonVoices, noteMode, portamentoOrigin, portamentoOnOff,
+        count
+    };
+}
+
 /** Choice texts of a setting; they point into constant tables. */
 struct ChoiceList
 {
@@ -150,6 +177,9 @@ struct ParameterDescription
 
     bool notApplicable = false;
     bool restartsNotes = false;
+    int noteRestart = NoteRestart::never;
+    bool resetsGlide = false;           // a restart it makes also forgets the glide's origin
+    int engineTracked = EngineTracked::none;
     bool hasDependents = false;
     int waveDisplay = 0;                // 1 or 2: the oscillator whose wave display shows it
 
@@ -192,3 +222,9 @@ ParameterDescription describeRouteParameter (const ModSourceIdentity& source, in
 
 /** All 781 descriptions; the position in the list is the parameter id. */
 const std::vector<ParameterDescription>& parameterCatalogue();
+
+/** The id of the parameter whose name is exactly the text, or -1. */
+int findParameterId (const std::string& name);
+
+/** The ids of the settings the engine tracks, in EngineTracked order. */
+std::array<int, EngineTracked::count> engineTrackedIds();

@@ -10,9 +10,6 @@ namespace
     constexpr double freerunOnFrom = 0.5;
 
     // The cutoff range of the filters: 7 Hz up to 20 kHz, or 20000/44100 of the rate below 44.1 kHz.
-    constexpr double lowestCutoffHz = 7.0;
-    constexpr double highestCutoffHz = 20000.0;
-    constexpr double fullRangeSampleRate = 44100.0;
 
     bool isValidId (int parameterId) noexcept
     {
@@ -33,6 +30,8 @@ namespace
         parameter.choices.assign (description.choices.texts, description.choices.texts + description.choices.size);
         parameter.notApplicable = description.notApplicable;
         parameter.restartsNotes = description.restartsNotes;
+        parameter.noteRestart = description.noteRestart;
+        parameter.resetsGlide = description.resetsGlide;
         parameter.hasDependents = description.hasDependents;
         parameter.waveDisplay = description.waveDisplay;
         parameter.modderKind = description.modderKind;
@@ -218,16 +217,11 @@ void ParameterModel::updateModulationFlags()
     }
 }
 
-void ParameterModel::setCutoffSampleRate (double newSampleRate)
+void ParameterModel::setSampleRateSettings (const SampleRateSettings& settings)
 {
-    sampleRate = newSampleRate;
-
-    // The low end is taken in single precision, as the engine's cutoff table is.
-    cutoffLogBase = std::log10 (static_cast<float> (lowestCutoffHz / newSampleRate));
-
-    const auto highestCutoff = newSampleRate < fullRangeSampleRate ? highestCutoffHz / fullRangeSampleRate
-                                                                   : highestCutoffHz / newSampleRate;
-    cutoffLogRange = std::log10 (highestCutoff) - cutoffLogBase;
+    sampleRate = settings.sampleRate;
+    cutoffLogBase = settings.cutoffLogBase;
+    cutoffLogRange = settings.cutoffLogRange;
 }
 
 double ParameterModel::getEnvelopeSyncValue (int envelopeIndex) const noexcept

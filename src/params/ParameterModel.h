@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/SampleRateSettings.h"
 #include "params/ModMirror.h"
 #include "params/ModSourceParams.h"
 #include "params/PluginParameter.h"
@@ -47,7 +48,7 @@ public:
     void updateModulationFlags();
 
     /** Keeps the sample rate and the logarithmic cutoff scale the cutoff texts use. */
-    void setCutoffSampleRate (double newSampleRate);
+    void setSampleRateSettings (const SampleRateSettings& settings);
 
     /** The current value of an envelope's Sync setting; 0 for an index outside 0..3. */
     double getEnvelopeSyncValue (int envelopeIndex) const noexcept;

@@ -66,6 +66,8 @@ public:
 
     bool notApplicable = false;
     bool restartsNotes = false;
+    int noteRestart = NoteRestart::never;
+    bool resetsGlide = false;
     bool hasDependents = false;
     int waveDisplay = 0;
 

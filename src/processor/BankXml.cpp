@@ -4,47 +4,51 @@
 #include "processor/DocumentFields.h"
 #include "processor/DocumentNames.h"
 #include "processor/FactoryBanks.h"
+#include "processor/ProgramDocument.h"
 #include "processor/ProgramReader.h"
 
 namespace
 {
     using namespace DocumentNames;
+}
 
-    bool isBank (int bank) noexcept
+void ZphsynthAAudioProcessor::takeBankSnapshot (int bank, BankSnapshot& snapshot) const
+{
+    // Called with both locks held for reading.
+    snapshot.bank = bank;
+
+    for (int program = 0; program < programsPerBank; ++program)
     {
-        return bank >= 0 && bank < ZphsynthAAudioProcessor::numBanks;
+        snapshot.documents[(size_t) program] = storage.findCachedDocument (bank, program);
+
+        if (snapshot.documents[(size_t) program] == nullptr)
+            takeProgramSnapshot (bank, program, snapshot.stale.emplace_back());
     }
 }
 
 std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createBankXml (int bank)
 {
-    if (! isBank (bank))
+    if (! ProgramStorage::isBank (bank))
         return {};
 
-    const juce::ScopedReadLock programScope (programLock);
-    const juce::ScopedReadLock controlScope (controlLock);
-    lockOwner = 19;
+    auto snapshot = std::make_unique<BankSnapshot>();
 
-    auto root = std::make_unique<juce::XmlElement> (bankDocumentTag);
-    root->setAttribute (versionAttribute, versionText);
+    {
+        const ProcessorLock::ScopedRead programScope (programLock);
+        const ProcessorLock::ScopedRead controlScope (controlLock);
+        lockOwner = 19;
+        takeBankSnapshot (bank, *snapshot);
+    }
 
-    auto* bankElement = root->createNewChildElement (bankBodyTag);
-    bankElement->setAttribute (numProgramsAttribute, programsPerBank);
-
-    const std::lock_guard<std::mutex> cacheScope (cachedXmlMutex);
-
-    for (int program = programsPerBank; --program >= 0;)
-        bankElement->prependChildElement (new juce::XmlElement (cachedProgramXmlOf (bank, program)));
-
-    return root;
+    return buildBankDocument (*snapshot, storage, versionText);
 }
 
-bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
-                                           bool ignoreVersion, bool finish)
+bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement* element, bool ignoreVersion,
+                                                std::vector<ProgramTables>& loaded)
 {
     bankLoadError.clear();
 
-    if (element == nullptr || ! isBank (bank) || ! DocumentFields::isNamed (*element, bankDocumentTag))
+    if (element == nullptr || ! DocumentFields::isNamed (*element, bankDocumentTag))
         return false;
 
     if (! ignoreVersion && ! DocumentFields::hasReadableVersion (*element))
@@ -60,8 +64,8 @@ bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int 
         return false;
 
     // Every program is read into tables of its own first: a refused document changes nothing.
-    const ProgramReader reader (*this, ProgramReader::Tolerance::none);
-    std::vector<ProgramTables> loaded;
+    const ProgramReader reader (model, ProgramReader::Tolerance::none);
+    loaded.clear();
     loaded.reserve ((size_t) programsPerBank);
 
     for (auto* programElement : bankElement->getChildIterator())
@@ -82,6 +86,23 @@ bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int 
             return false;
     }
 
+    return true;
+}
+
+bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
+                                           bool ignoreVersion, bool finish)
+{
+    if (! ProgramStorage::isBank (bank))
+    {
+        bankLoadError.clear();
+        return false;
+    }
+
+    std::vector<ProgramTables> loaded;
+
+    if (! readBankDocument (element, ignoreVersion, loaded))
+        return false;
+
     applyLoadedBank (bank, loaded, bankName, finish);
     return true;
 }
@@ -89,35 +110,33 @@ bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int 
 void ZphsynthAAudioProcessor::applyLoadedBank (int bank, const std::vector<ProgramTables>& loaded,
                                                const juce::String& bankName, bool finish)
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    // Programs the document does not give become default programs; they keep the names
+    // the constructor gives, as stored banks must never hold an empty name.
+    auto defaultProgram = std::make_unique<ProgramTables>();
+    ProgramReader (model, ProgramReader::Tolerance::none).resetToDefaults (*defaultProgram);
+
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 13;
 
     bulkLoadActive = true;
     changeStateFlags (storedValuesLoadBit, true);
     purgeNotices();
 
-    if (currentProgram != -1)
-        clearRoutesOf (currentStoredProgram());
-
-    // Programs the document does not give become default programs; they keep the names
-    // the constructor gives, as stored banks must never hold an empty name.
-    auto defaultProgram = std::make_unique<ProgramTables>();
-    ProgramReader (*this, ProgramReader::Tolerance::none).resetToDefaults (*defaultProgram);
+    if (storage.hasCurrent())
+        clearRoutesOf (storage.current());
 
     for (int program = 0; program < programsPerBank; ++program)
     {
         const bool given = (size_t) program < loaded.size();
         const auto& tables = given ? loaded[(size_t) program] : *defaultProgram;
 
-        programNames[(size_t) bank].set (program, given ? tables.name : defaultProgramName (program));
-        storeProgramTables (programs[(size_t) bank][(size_t) program], tables);
+        storage.setName (bank, program, given ? tables.name : defaultProgramName (program));
+        storeProgramTables (storage.get (bank, program), tables);
     }
 
     if (bankName.isNotEmpty())
-        bankNames.set (bank, bankName);
-
-    markCachedProgramXmlDirty (bank);
+        storage.setBankName (bank, bankName);
 
     if (! finish)
         return;
@@ -125,11 +144,11 @@ void ZphsynthAAudioProcessor::applyLoadedBank (int bank, const std::vector<Progr
     bankLoadClosing = true;
     changeStateFlags (bankLoadClosingBit, true);
 
-    for (auto& stored : programs[(size_t) bank])
-        stored.drawerScroll = 0;
+    for (int program = 0; program < programsPerBank; ++program)
+        storage.get (bank, program).drawerScroll = 0;
 
     const int firstProgram = bank * programsPerBank;
-    changeProgramName (firstProgram, programNames[(size_t) bank][0]);
+    changeProgramName (firstProgram, storage.getName (bank, 0));
     setCurrentProgram (firstProgram);
     setBankRevertBaseline (bank);
 

@@ -4,16 +4,10 @@
 #include "synth/engine/OutputGuard.h"
 #include "synth/engine/SynthEngine.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace
 {
-    constexpr double lowestCutoffHz = 7.0;
-    constexpr double highestCutoffHz = 20000.0;
-    constexpr double lowestFullRangeRate = 44100.0;
-    constexpr double lookaheadSeconds = 0.002;
-    constexpr int maxLookaheadSamples = 1024;
-    constexpr float fadeStepAtUnitRate = 176.4f;
     constexpr size_t reservedSegmentEvents = 1024;
 }
 
@@ -24,22 +18,17 @@ BlockScheduler::BlockScheduler (ZphsynthAAudioProcessor& processor) : owner (pro
 
 void BlockScheduler::prepare (double sampleRate)
 {
-    const auto lowestCutoff = (float) (lowestCutoffHz / sampleRate);
-    const auto topCutoff = sampleRate < lowestFullRangeRate ? highestCutoffHz / lowestFullRangeRate
-                                                            : highestCutoffHz / sampleRate;
+    const auto settings = SampleRateSettings::forRate (sampleRate);
+    owner.model.setSampleRateSettings (settings);
 
-    owner.cutoffLogBase = (double) std::log10 (lowestCutoff);
-    owner.cutoffLogRange = std::log10 (topCutoff) - owner.cutoffLogBase;
-
-    owner.lookaheadSamples = std::min (maxLookaheadSamples, (int) (sampleRate * lookaheadSeconds + 0.5));
-    owner.setLatencySamples (owner.lookaheadSamples);
+    owner.lookaheadSamples = settings.lookahead;
+    owner.setLatencySamples (settings.lookahead);
 
     auto& engine = *owner.synthEngine;
 
-    if (engine.getSampleRate() != (float) sampleRate)
-        engine.setSampleRate (lowestCutoff, (float) topCutoff, fadeStepAtUnitRate / (float) sampleRate,
-                              (float) owner.cutoffLogRange, 1.0f / (float) sampleRate, (float) sampleRate,
-                              owner.lookaheadSamples);
+    if (engine.getSampleRate() != settings.sampleRate)
+        engine.setSampleRate (settings.lowestCutoff, settings.highestCutoff, settings.fadeStep, settings.cutoffDecades,
+                              settings.sampleTime, settings.sampleRate, settings.lookahead);
 }
 
 void BlockScheduler::setTempo (double tempo, double position)

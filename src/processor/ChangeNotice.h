@@ -1,26 +1,28 @@
 #pragma once
 
-/** One change the editor must show, queued by the processor for the editor's timer. */
+/** One change the editor must show, queued by the processor for the editor's timer.
+    A plain record: the notice channel copies it in and out. */
 struct ChangeNotice
 {
-    /** What a notice tells; parameter values use valueChange with the parameter id as index. */
-    enum Kind
+    /** What a notice tells; parameter values use valueChange with the parameter id as
+        index, the others codes of their own in index, value and extra. */
+    enum Kind : int
     {
-        valueChange       = -1,
-        programName       = 2,
-        bankBaseline      = 3,
-        controllerMapsDropped = 4,
-        drawerScroll      = 5,
-        programChanged    = 6,
-        ringsRestored     = 7,
-        controllerLearned = 13,
-        drawerRowsSwapped = 15,
-        modulatorMuted    = 18,
-        modulatorOrder    = 19
+        valueChange,
+        programName,
+        bankBaseline,
+        controllerMapsDropped,
+        drawerScroll,
+        programChanged,
+        ringsRestored,
+        controllerLearned,
+        drawerRowsSwapped,
+        modulatorMuted,
+        modulatorOrder
     };
 
     int index = 0;
     float value = 0.0f;
-    int kind = valueChange;
+    Kind kind = valueChange;
     int extra = 0;
 };

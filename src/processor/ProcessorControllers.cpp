@@ -5,52 +5,59 @@ namespace
 {
     constexpr int routeMapOffsets[] = { routesPerSource, 2 * routesPerSource, 3 * routesPerSource, 4 * routesPerSource };
 
-    /** A controller drives values through applySettingValue, which would set a route's
-        selector without wiring the route: selectors never follow a controller. */
-    bool canFollowController (const ParameterModel& model, int parameterId)
+    /** The parameters the controller panel lists: plain settings and modulatable values. */
+    ControllerMap::ParameterSet panelParameters (const ParameterModel& model)
     {
-        return parameterId >= 0 && parameterId < numParameters
-            && model.parameterTable[(size_t) parameterId]->kind != ParamKind::assignment;
+        ControllerMap::ParameterSet set;
+
+        for (int id = 0; id < numParameters; ++id)
+        {
+            const auto kind = model.parameterTable[(size_t) id]->kind;
+            set[(size_t) id] = kind == ParamKind::plainSetting || kind == ParamKind::modulatable;
+        }
+
+        return set;
     }
 }
 
 void ZphsynthAAudioProcessor::assignParameterToController (int controller, int parameterId)
 {
-    const juce::ScopedWriteLock scope (controlLock);
+    const ProcessorLock::ScopedWrite scope (controlLock);
     lockOwner = 22;
-
-    if (! canFollowController (*this, parameterId))
-        return;
-
-    // A parameter follows one controller at most; a number outside 0..127 unmaps it.
-    for (int row = 0; row < numControllers; ++row)
-        controllerTable[(size_t) row][(size_t) parameterId] = row == controller;
+    controllers.assign (controller, parameterId);
 }
 
 void ZphsynthAAudioProcessor::removeParameterFromController (int controller, int parameterId)
 {
-    const juce::ScopedWriteLock scope (controlLock);
+    const ProcessorLock::ScopedWrite scope (controlLock);
     lockOwner = 23;
-
-    if (controller >= 0 && controller < numControllers)
-        controllerTable[(size_t) controller][(size_t) parameterId] = false;
+    controllers.remove (controller, parameterId);
 }
 
 void ZphsynthAAudioProcessor::setLearnArmed (int parameterId, bool armed)
 {
-    const juce::ScopedWriteLock scope (controlLock);
+    const ProcessorLock::ScopedWrite scope (controlLock);
     lockOwner = 21;
-    learnArmed[(size_t) parameterId] = armed;
+    controllers.setLearnArmed (parameterId, armed);
+}
+
+void ZphsynthAAudioProcessor::clearLearnArmed()
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+    controllers.clearLearnArmed();
 }
 
 int ZphsynthAAudioProcessor::getControllerForParameter (int bank, int program, int parameterId)
 {
-    const juce::ScopedReadLock scope (controlLock);
+    if (! ProgramStorage::isProgram (bank, program))
+        return -1;
+
+    const ProcessorLock::ScopedRead scope (controlLock);
     lockOwner = 24;
 
-    if (bank != currentBank || program != currentProgram)
+    if (bank != storage.getCurrentBank() || program != storage.getCurrentProgram())
     {
-        const auto& stored = programs[(size_t) bank][(size_t) program];
+        const auto& stored = storage.get (bank, program);
 
         for (size_t i = 0; i < stored.programControllerParams.size(); ++i)
             if (stored.programControllerParams[i] == parameterId)
@@ -59,67 +66,96 @@ int ZphsynthAAudioProcessor::getControllerForParameter (int bank, int program, i
         return -1;
     }
 
-    for (int row = 0; row < numControllers; ++row)
-        if (controllerTable[(size_t) row][(size_t) parameterId])
-            return row;
+    return controllers.controllerFor (parameterId);
+}
 
-    return -1;
+bool ZphsynthAAudioProcessor::hasControllerMappings()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return controllers.hasMappings();
+}
+
+void ZphsynthAAudioProcessor::clearAllControllers()
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+    controllers.clearLearnArmed();
+    controllers.clear();
+    markCurrentProgramXmlDirty();
+}
+
+void ZphsynthAAudioProcessor::copyControllerPairs()
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+    controllers.copyMappingsOf (panelParameters (model));
+}
+
+void ZphsynthAAudioProcessor::pasteControllerPairs()
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+    controllers.clearLearnArmed();
+    controllers.pasteMappingsOf (panelParameters (model));
+    markCurrentProgramXmlDirty();
+}
+
+bool ZphsynthAAudioProcessor::hasCopiedControllerPairs()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return ! controllers.getCopiedPairs().empty();
+}
+
+void ZphsynthAAudioProcessor::markCurrentProgramXmlDirty()
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+
+    if (storage.hasCurrent())
+        storage.current().markCachedXmlDirty();
 }
 
 void ZphsynthAAudioProcessor::unmapControllersOfEmptyRoutes()
 {
-    bool cleared = false;
+    ControllerMap::ParameterSet emptyRouteMaps;
 
     for (int id = 0; id < numParameters; ++id)
     {
-        const auto& selector = *parameterTable[(size_t) id];
+        const auto& selector = *model.parameterTable[(size_t) id];
 
         if (selector.kind != ParamKind::assignment || selector.getTargetIndex() >= 0)
             continue;
 
         for (int map = 0; map < numMapsOfRoute (id); ++map)
-        {
-            const auto mapId = (size_t) (id + routeMapOffsets[map]);
-
-            for (auto& row : controllerTable)
-            {
-                cleared = cleared || row[mapId];
-                row[mapId] = false;
-            }
-        }
+            emptyRouteMaps[(size_t) (id + routeMapOffsets[map])] = true;
     }
 
-    if (cleared)
+    if (controllers.unmapAll (emptyRouteMaps))
         queueNotice (-10000, -1000.0f, ChangeNotice::controllerMapsDropped);
 }
 
 void ZphsynthAAudioProcessor::handleMidiController (int controller, int value)
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
 
-    if (learnArmed.any())
+    if (controllers.getLearnArmed().any())
     {
         for (int id = 0; id < numParameters; ++id)
         {
-            if (! learnArmed[(size_t) id] || ! canFollowController (*this, id))
+            if (! controllers.getLearnArmed()[(size_t) id] || ! controllers.canFollow (id))
                 continue;
 
             assignParameterToController (controller, id);
-            currentStoredProgram().cachedXmlDirty = true;
+            storage.current().markCachedXmlDirty();
             queueNotice (controller, 0.0f, ChangeNotice::controllerLearned, id);
         }
 
-        learnArmed.reset();
+        controllers.clearLearnArmed();
     }
 
-    const auto& row = controllerTable[(size_t) controller];
+    const auto& row = controllers.row (controller);
 
     if (row.none())
         return;
 
     for (int id = 0; id < numParameters; ++id)
-        if (row[(size_t) id] && canFollowController (*this, id))
-            if (auto notice = applySettingValue (id, (float) value / 127.0f))
-                queueNotice (std::move (notice));
+        if (row[(size_t) id] && controllers.canFollow (id))
+            applySettingValue (id, (float) value / 127.0f);
 }

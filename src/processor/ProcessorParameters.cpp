@@ -20,13 +20,6 @@ namespace
         return parameterId >= 0 && parameterId < numParameters;
     }
 
-    bool contains (const std::string& text, const char* part)   { return text.find (part) != std::string::npos; }
-
-    bool endsWith (const std::string& text, const std::string& ending)
-    {
-        return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
-    }
-
     template <typename List, typename Item>
     void removeFirst (List& list, const Item& item)
     {
@@ -39,27 +32,27 @@ namespace
 
 int ZphsynthAAudioProcessor::numMapsOfRoute (int assignmentId) const
 {
-    return parameterTable[(size_t) assignmentId]->modderKind == ModderKind::lfo ? numLfoRouteMaps : numRouteMaps;
+    return model.parameterTable[(size_t) assignmentId]->modderKind == ModderKind::lfo ? numLfoRouteMaps : numRouteMaps;
 }
 
 bool ZphsynthAAudioProcessor::isOutsideSwitch() const noexcept
 {
-    return ! programSwitchActive && ! bulkLoadActive;
+    return ! model.programSwitchActive && ! bulkLoadActive;
 }
 
 bool ZphsynthAAudioProcessor::sourceHasRoutedTarget (int firstAssignmentId) const
 {
     for (int route = 0; route < routesPerSource; ++route)
-        if (parameterTable[(size_t) (firstAssignmentId + route)]->getTargetIndex() >= 0)
+        if (model.parameterTable[(size_t) (firstAssignmentId + route)]->getTargetIndex() >= 0)
             return true;
 
     return false;
 }
 
-void ZphsynthAAudioProcessor::setAndReportToHost (int parameterId, float value)
+void ZphsynthAAudioProcessor::setParameterNotifyingHost (int parameterId, float newValue)
 {
-    setParameter (parameterId, value);
-    reportToHost (parameterId, value);
+    setParameter (parameterId, newValue);
+    reportToHost (parameterId, newValue);
 }
 
 void ZphsynthAAudioProcessor::reportToHost (int parameterId, float value)
@@ -77,16 +70,35 @@ void ZphsynthAAudioProcessor::reportToHost (int parameterId, float value)
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
+void ZphsynthAAudioProcessor::beginParameterChangeGesture (int parameterId)
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    AudioProcessor::beginParameterChangeGesture (parameterId);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+void ZphsynthAAudioProcessor::endParameterChangeGesture (int parameterId)
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    AudioProcessor::endParameterChangeGesture (parameterId);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+void ZphsynthAAudioProcessor::updateHostDisplay()
+{
+    AudioProcessor::updateHostDisplay();
+}
+
 //==============================================================================
 void ZphsynthAAudioProcessor::setParameter (int parameterId, float newValue)
 {
     if (! isValidParameterId (parameterId))
         return;
 
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 2;
-    applyParameter (parameterId, sanitiseHostValue (newValue));
+    applyParameter (parameterId, ParameterModel::sanitiseHostValue (newValue));
 }
 
 float ZphsynthAAudioProcessor::getParameter (int parameterId)
@@ -94,17 +106,17 @@ float ZphsynthAAudioProcessor::getParameter (int parameterId)
     if (! isValidParameterId (parameterId))
         return 0.0f;
 
-    const juce::ScopedReadLock scope (programLock);
+    const ProcessorLock::ScopedRead scope (programLock);
 
-    if (currentProgram < 0)
-        return (float) parameterTable[(size_t) parameterId]->getValue();
+    if (! storage.hasCurrent())
+        return (float) model.parameterTable[(size_t) parameterId]->getValue();
 
-    return (float) currentStoredProgram().programValues[(size_t) parameterId];
+    return (float) storage.current().programValues[(size_t) parameterId];
 }
 
 void ZphsynthAAudioProcessor::applyParameter (int parameterId, float newValue)
 {
-    auto& parameter = *parameterTable[(size_t) parameterId];
+    auto& parameter = *model.parameterTable[(size_t) parameterId];
 
     if (parameter.kind != ParamKind::assignment)
     {
@@ -112,13 +124,11 @@ void ZphsynthAAudioProcessor::applyParameter (int parameterId, float newValue)
         // the default (not a stored odd value) keeps the refusal from repeating itself.
         if (parameter.notApplicable && newValue != (float) parameter.defaultValue)
         {
-            setAndReportToHost (parameterId, (float) parameter.defaultValue);
+            setParameterNotifyingHost (parameterId, (float) parameter.defaultValue);
             return;
         }
 
-        if (auto notice = applySettingValue (parameterId, newValue))
-            queueNotice (std::move (notice));
-
+        applySettingValue (parameterId, newValue);
         return;
     }
 
@@ -127,7 +137,7 @@ void ZphsynthAAudioProcessor::applyParameter (int parameterId, float newValue)
 
 void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
 {
-    auto& selector = *parameterTable[(size_t) assignmentId];
+    auto& selector = *model.parameterTable[(size_t) assignmentId];
     const auto newTarget = targetIndexFromValue (newValue);
     const bool outsideSwitch = isOutsideSwitch();
 
@@ -138,7 +148,7 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
     if (newTarget == oldTarget)
         return;
 
-    if (outsideSwitch && ! isTargetAllowed (assignmentId, newTarget))
+    if (outsideSwitch && ! model.isTargetAllowed (assignmentId, newTarget))
     {
         // A program can store a route outside its drawer list, so the stored value may be
         // the refused one; the route that stands is the answer then, or this never ends.
@@ -147,7 +157,7 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
         if (targetIndexFromValue (standing) == newTarget)
             standing = (float) selector.getValue();
 
-        setAndReportToHost (assignmentId, standing);
+        setParameterNotifyingHost (assignmentId, standing);
         return;
     }
 
@@ -161,24 +171,24 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
         if (outsideSwitch)
         {
             unmapControllersOfEmptyRoutes();
-            insertDrawerElement (assignmentId, newValue, newTarget);
-            currentStoredProgram().modderOrders[(size_t) newTarget].push_back (selector.sourceSlot);
+            routes.insertDrawerElement (assignmentId, newValue, newTarget);
+            storage.current().modderOrders[(size_t) newTarget].push_back (selector.sourceSlot);
         }
     }
 
     if (outsideSwitch)
     {
-        auto& stored = currentStoredProgram();
+        auto& stored = storage.current();
         stored.differsBits[(size_t) assignmentId] = (double) newValue != stored.revertValues[(size_t) assignmentId];
-        stored.differsBits[drawerDiffersBit] = drawerDiffersFromRevert (stored);
-        stored.differsBits[ordersDifferBit] = ordersDifferFromRevert (stored);
+        stored.differsBits[drawerDiffersBit] = stored.drawerDiffersFromRevert();
+        stored.differsBits[ordersDifferBit] = stored.ordersDifferFromRevert();
         stored.programDiffers = stored.differsBits.any();
     }
 
     selector.setValue (newValue);
 
     if (outsideSwitch)
-        currentStoredProgram().programValues[(size_t) assignmentId] = newValue;
+        storage.current().programValues[(size_t) assignmentId] = newValue;
 
     // Only now is the route empty, so that controllers on its own maps are dropped too.
     if (outsideSwitch && oldTarget >= 0 && newTarget < 0)
@@ -194,8 +204,8 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
 
     if (outsideSwitch)
     {
-        updateModulationFlags();
-        currentStoredProgram().cachedXmlDirty = true;
+        model.updateModulationFlags();
+        storage.current().markCachedXmlDirty();
     }
 
     if (engineLinked)
@@ -204,12 +214,12 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
 
 void ZphsynthAAudioProcessor::releaseOldTarget (int assignmentId, int oldTarget)
 {
-    const auto& selector = *parameterTable[(size_t) assignmentId];
+    const auto& selector = *model.parameterTable[(size_t) assignmentId];
     const bool outsideSwitch = isOutsideSwitch();
 
     if (outsideSwitch)
     {
-        auto& rings = currentStoredProgram().selectedRingLists;
+        auto& rings = storage.current().selectedRingLists;
         const auto found = std::find_if (rings.begin(), rings.end(), [&] (const SelectedRing& ring)
         {
             return ring.parameterId == oldTarget && ring.slot == selector.sourceSlot;
@@ -221,83 +231,33 @@ void ZphsynthAAudioProcessor::releaseOldTarget (int assignmentId, int oldTarget)
 
     unassignRoute (assignmentId, oldTarget);
 
-    if (currentDrawerIds != nullptr)
+    if (const auto position = routes.findDrawerElement (assignmentId); position >= 0)
     {
-        const auto found = std::find (currentDrawerIds->begin(), currentDrawerIds->end(), assignmentId);
+        if (model.programSwitchActive)
+            return;
 
-        if (found != currentDrawerIds->end())
-        {
-            if (programSwitchActive)
-                return;
-
-            if (! bulkLoadActive)
-                removeDrawerElementAt ((size_t) (found - currentDrawerIds->begin()));
-        }
+        if (! bulkLoadActive)
+            routes.removeDrawerElementAt (position);
     }
 }
 
 void ZphsynthAAudioProcessor::separateSiblingsFrom (int assignmentId, int target)
 {
-    const auto& selector = *parameterTable[(size_t) assignmentId];
+    const auto& selector = *model.parameterTable[(size_t) assignmentId];
     const int firstSibling = assignmentId - selector.routeIndex;
 
     for (int route = 0; route < routesPerSource; ++route)
     {
         const int sibling = firstSibling + route;
 
-        if (sibling == assignmentId || parameterTable[(size_t) sibling]->getTargetIndex() != target)
+        if (sibling == assignmentId || model.parameterTable[(size_t) sibling]->getTargetIndex() != target)
             continue;
 
         unassignRoute (sibling, target);
 
         if (isOutsideSwitch())
-            removeDrawerElementOf (sibling);
+            routes.removeDrawerElementOf (sibling);
     }
-}
-
-void ZphsynthAAudioProcessor::insertDrawerElement (int assignmentId, float value, int target)
-{
-    if (currentDrawerIds == nullptr)
-        return;
-
-    auto& ids = *currentDrawerIds;
-    auto& values = *currentDrawerValues;
-    size_t position = ids.size();
-
-    // Routes onto values come before routes onto other routes' maps.
-    if (parameterTable[(size_t) target]->kind != ParamKind::routeMap)
-    {
-        for (size_t i = ids.size(); i-- > 0;)
-        {
-            const auto elementTarget = parameterTable[(size_t) ids[i]]->getTargetIndex();
-
-            if (elementTarget < 0 || parameterTable[(size_t) elementTarget]->kind != ParamKind::routeMap)
-            {
-                position = i + 1;
-                break;
-            }
-        }
-    }
-
-    ids.insert (ids.begin() + (std::ptrdiff_t) position, assignmentId);
-    values.insert (values.begin() + (std::ptrdiff_t) position, value);
-}
-
-void ZphsynthAAudioProcessor::removeDrawerElementAt (size_t position)
-{
-    currentDrawerIds->erase (currentDrawerIds->begin() + (std::ptrdiff_t) position);
-    currentDrawerValues->erase (currentDrawerValues->begin() + (std::ptrdiff_t) position);
-}
-
-void ZphsynthAAudioProcessor::removeDrawerElementOf (int assignmentId)
-{
-    if (currentDrawerIds == nullptr)
-        return;
-
-    const auto found = std::find (currentDrawerIds->begin(), currentDrawerIds->end(), assignmentId);
-
-    if (found != currentDrawerIds->end())
-        removeDrawerElementAt ((size_t) (found - currentDrawerIds->begin()));
 }
 
 void ZphsynthAAudioProcessor::resetRouteMaps (int assignmentId)
@@ -305,22 +265,22 @@ void ZphsynthAAudioProcessor::resetRouteMaps (int assignmentId)
     for (int map = 0; map < numMapsOfRoute (assignmentId); ++map)
     {
         const int mapId = assignmentId + mapOffsets[map];
-        const auto defaultValue = (float) parameterTable[(size_t) mapId]->defaultValue;
-        setAndReportToHost (mapId, defaultValue);
+        const auto defaultValue = (float) model.parameterTable[(size_t) mapId]->defaultValue;
+        setParameterNotifyingHost (mapId, defaultValue);
     }
 }
 
 void ZphsynthAAudioProcessor::activateRouteSlots (int assignmentId, int target)
 {
-    const auto& selector = *parameterTable[(size_t) assignmentId];
+    const auto& selector = *model.parameterTable[(size_t) assignmentId];
 
     auto mapCopy = [this, assignmentId] (int map) -> PluginParameter*
     {
-        const auto& children = parameterTable[(size_t) (assignmentId + mapOffsets[map])]->children;
+        const auto& children = model.parameterTable[(size_t) (assignmentId + mapOffsets[map])]->children;
         return children.empty() ? nullptr : children.front();
     };
 
-    for (auto* copy : parameterTable[(size_t) target]->children)
+    for (auto* copy : model.parameterTable[(size_t) target]->children)
     {
         auto* slotObject = copy->modders[(size_t) selector.sourceSlot];
 
@@ -339,20 +299,10 @@ void ZphsynthAAudioProcessor::activateRouteSlots (int assignmentId, int target)
     }
 }
 
-bool ZphsynthAAudioProcessor::drawerDiffersFromRevert (const StoredProgram& stored)
-{
-    return stored.drawerIds != stored.revertDrawerIds || stored.drawerValues != stored.revertDrawerValues;
-}
-
-bool ZphsynthAAudioProcessor::ordersDifferFromRevert (const StoredProgram& stored)
-{
-    return stored.modderOrders != stored.revertModderOrders;
-}
-
 //==============================================================================
-std::unique_ptr<ChangeNotice> ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue)
+bool ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue)
 {
-    auto& parameter = *parameterTable[(size_t) parameterId];
+    auto& parameter = *model.parameterTable[(size_t) parameterId];
     RestartRequest request;
 
     if (parameter.restartsNotes && (double) newValue != parameter.getValue())
@@ -361,8 +311,8 @@ std::unique_ptr<ChangeNotice> ZphsynthAAudioProcessor::applySettingValue (int pa
 
         if (request.refused)
         {
-            setAndReportToHost (parameterId, getParameter (parameterId));
-            return nullptr;
+            setParameterNotifyingHost (parameterId, getParameter (parameterId));
+            return false;
         }
     }
 
@@ -372,75 +322,81 @@ std::unique_ptr<ChangeNotice> ZphsynthAAudioProcessor::applySettingValue (int pa
 
     if (outsideSwitch)
     {
-        auto& stored = currentStoredProgram();
+        auto& stored = storage.current();
         stored.programValues[(size_t) parameterId] = newValue;
-        stored.cachedXmlDirty = true;
+        stored.markCachedXmlDirty();
     }
 
     if (request.refreshFlags)
-        updateModulationFlags();
+        model.updateModulationFlags();
 
     if (outsideSwitch)
     {
-        auto& stored = currentStoredProgram();
+        auto& stored = storage.current();
         stored.differsBits[(size_t) parameterId] = (double) newValue != stored.revertValues[(size_t) parameterId];
         stored.programDiffers = stored.differsBits.any();
     }
 
-    auto notice = std::make_unique<ChangeNotice>();
-    notice->index = parameterId;
-    notice->value = newValue;
-    notice->kind = ChangeNotice::valueChange;
+    queueNotice (parameterId, newValue, ChangeNotice::valueChange);
 
     if (engineLinked)
         synthEngine->setParameter (parameterId, newValue, request.restart, request.forgetGlide);
 
-    return notice;
+    return true;
+}
+
+ZphsynthAAudioProcessor::RestartRequest ZphsynthAAudioProcessor::freerunRequest (int lfo, float newValue) const
+{
+    RestartRequest request;
+
+    // Exactly 0.5 is neither turning on nor turning off.
+    if ((newValue > 0.5f && ! model.checkFreerunModulation (lfo, true, -1, -1))
+         || (newValue < 0.5f && ! model.checkFreerunModulation (lfo, false, -1, -1)))
+    {
+        request.refused = true;
+        return request;
+    }
+
+    request.restart = sourceHasRoutedTarget (model.lfoFirstAssignment[(size_t) lfo]);
+    request.refreshFlags = ! bulkLoadActive;
+    return request;
 }
 
 ZphsynthAAudioProcessor::RestartRequest ZphsynthAAudioProcessor::restartRequestFor (const PluginParameter& parameter,
                                                                                     float newValue) const
 {
-    const auto& name = parameter.name;
     RestartRequest request;
+    request.forgetGlide = parameter.resetsGlide;
 
-    if (name == "Note Mode" || name == "Portamento OnOff")
+    switch (parameter.noteRestart)
     {
-        request.restart = request.forgetGlide = true;
-    }
-    else if (name == "Unison Voices" || name == "Oscillator Mode" || name == "Max Polyphony"
-             || contains (name, " Shape") || name == "SPM Osc2 Lock" || contains (name, " Polarity")
-             || contains (name, " Wavetype") || name == "SPM OnOff" || contains (name, " Clamp Mode"))
-    {
-        request.restart = true;
-    }
-    else if (endsWith (name, "Sync") && name == "Portamento Sync")
-    {
-        request.restart = soundParams->portamentoOnOff->getValue() > 0.5;
-    }
-    else if (endsWith (name, "Sync"))
-    {
-        const auto lfo = (size_t) parameter.sourceInstance;
-        request.restart = lfoParams[lfo]->freerun->getValue() > 0.5 && sourceHasRoutedTarget (lfoFirstAssignment[lfo]);
-    }
-    else if (contains (name, "Repeat"))
-    {
-        request.restart = sourceHasRoutedTarget (envFirstAssignment[(size_t) parameter.sourceInstance]);
-    }
-    else if (contains (name, "Freerun") && ! programSwitchActive)
-    {
-        const auto lfo = parameter.sourceInstance;
+        case NoteRestart::always:
+            request.restart = true;
+            break;
 
-        // Exactly 0.5 is neither turning on nor turning off.
-        if ((newValue > 0.5f && ! checkFreerunModulation (lfo, true, -1, -1))
-             || (newValue < 0.5f && ! checkFreerunModulation (lfo, false, -1, -1)))
+        case NoteRestart::whilePortamentoOn:
+            request.restart = model.soundParams->portamentoOnOff->getValue() > 0.5;
+            break;
+
+        case NoteRestart::whileLfoFreerunAndRouted:
         {
-            request.refused = true;
-            return request;
+            const auto lfo = (size_t) parameter.sourceInstance;
+            request.restart = model.lfoParams[lfo]->freerun->getValue() > 0.5 && sourceHasRoutedTarget (model.lfoFirstAssignment[lfo]);
+            break;
         }
 
-        request.restart = sourceHasRoutedTarget (lfoFirstAssignment[(size_t) lfo]);
-        request.refreshFlags = ! bulkLoadActive;
+        case NoteRestart::whileEnvelopeRouted:
+            request.restart = sourceHasRoutedTarget (model.envFirstAssignment[(size_t) parameter.sourceInstance]);
+            break;
+
+        case NoteRestart::freerunSwitch:
+            if (! model.programSwitchActive)
+                return freerunRequest (parameter.sourceInstance, newValue);
+
+            break;
+
+        default:
+            break;
     }
 
     return request;
@@ -456,7 +412,7 @@ void ZphsynthAAudioProcessor::unassignRoute (int assignmentId, int oldTargetId)
 
     routesBeingUnassigned[(size_t) assignmentId] = true;
 
-    const auto& selector = *parameterTable[(size_t) assignmentId];
+    const auto& selector = *model.parameterTable[(size_t) assignmentId];
     const bool outsideSwitch = isOutsideSwitch();
     std::bitset<numParameters> maps;
 
@@ -471,7 +427,7 @@ void ZphsynthAAudioProcessor::unassignRoute (int assignmentId, int oldTargetId)
 
     for (int id = 0; id < numParameters; ++id)
     {
-        const auto& other = *parameterTable[(size_t) id];
+        const auto& other = *model.parameterTable[(size_t) id];
 
         if (other.kind != ParamKind::assignment || routesBeingUnassigned[(size_t) id])
             continue;
@@ -480,7 +436,7 @@ void ZphsynthAAudioProcessor::unassignRoute (int assignmentId, int oldTargetId)
 
         if (target >= 0 && maps[(size_t) target])
         {
-            setAndReportToHost (id, (float) other.defaultValue);
+            setParameterNotifyingHost (id, (float) other.defaultValue);
         }
     }
 
@@ -494,7 +450,7 @@ void ZphsynthAAudioProcessor::releaseSlot (int parameterId, int slot, bool outsi
 {
     bool slotExists = false;
 
-    for (auto* copy : parameterTable[(size_t) parameterId]->children)
+    for (auto* copy : model.parameterTable[(size_t) parameterId]->children)
     {
         if (auto* slotObject = copy->modders[(size_t) slot])
         {
@@ -506,9 +462,8 @@ void ZphsynthAAudioProcessor::releaseSlot (int parameterId, int slot, bool outsi
 
     if (slotExists && outsideSwitch)
     {
-        removeFirst (currentStoredProgram().modderOrders[(size_t) parameterId], slot);
+        removeFirst (storage.current().modderOrders[(size_t) parameterId], slot);
 
-        if (currentMutes != nullptr)
-            removeFirst (*currentMutes, ModderMute { parameterId, slot });
+        routes.removeMute ({ parameterId, slot });
     }
 }

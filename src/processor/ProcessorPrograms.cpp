@@ -14,28 +14,6 @@ namespace
     {
         return parameter.name.find ("Freerun") != std::string::npos;
     }
-
-    /** Sets a program's stored controller pairs into the cleared live map. A file can pair
-        one parameter with several controllers: its first pair stands, the one the
-        controller pages show for a stored program. */
-    void loadStoredControllerMap (ZphsynthAAudioProcessor& processor, const StoredProgram& stored)
-    {
-        std::bitset<numParameters> mapped;
-        const auto numPairs = std::min (stored.programControllerNumbers.size(), stored.programControllerParams.size());
-
-        for (size_t i = 0; i < numPairs; ++i)
-        {
-            const auto controller = stored.programControllerNumbers[i];
-            const auto parameterId = stored.programControllerParams[i];
-
-            if (controller < 0 || controller >= ZphsynthAAudioProcessor::numControllers
-                 || parameterId < 0 || parameterId >= numParameters || mapped[(size_t) parameterId])
-                continue;
-
-            mapped[(size_t) parameterId] = true;
-            processor.assignParameterToController (controller, parameterId);
-        }
-    }
 }
 
 void ZphsynthAAudioProcessor::setCurrentProgram (int index)
@@ -43,52 +21,50 @@ void ZphsynthAAudioProcessor::setCurrentProgram (int index)
     if (index < 0 || index >= numPrograms)
         return;
 
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 9;
 
     if (! bulkLoadActive)
         purgeNotices();
 
-    programSwitchActive = true;
+    model.programSwitchActive = true;
     changeStateFlags (programSwitchBit, true);
-    learnArmed.reset();
+    controllers.clearLearnArmed();
 
-    const bool programIsCurrent = currentProgram != -1;
+    const bool programIsCurrent = storage.hasCurrent();
 
     if (programIsCurrent && ! bulkLoadActive)
-        storeLiveControllerMap (currentStoredProgram());
+        storeLiveControllerMap (storage.current());
 
     if (! revertActive)
-        for (auto& row : controllerTable)
-            row.reset();
+        controllers.clear();
 
     int newScroll = -1, oldScroll = -1;
     const auto newBank = index / programsPerBank, newProgram = index % programsPerBank;
-    auto& next = programs[(size_t) newBank][(size_t) newProgram];
+    auto& next = storage.get (newBank, newProgram);
 
     if (! revertActive && ! programLoadActive && ! bankLoadClosing && programIsCurrent)
     {
         newScroll = next.drawerScroll;
-        oldScroll = currentStoredProgram().drawerScroll;
+        oldScroll = storage.current().drawerScroll;
     }
 
-    StoredProgram* previous = programIsCurrent ? &currentStoredProgram() : nullptr;
+    StoredProgram* previous = programIsCurrent ? &storage.current() : nullptr;
 
     if (programIsCurrent && ! bulkLoadActive)
-        clearRoutesOf (currentStoredProgram());
+        clearRoutesOf (storage.current());
 
-    currentBank = newBank;
-    currentProgram = newProgram;
+    storage.setCurrent (newBank, newProgram);
 
     if (! revertActive)
-        loadStoredControllerMap (*this, next);
+        controllers.loadFrom (next.programControllerNumbers, next.programControllerParams);
 
     applyStoredProgram (next);
     queueSwitchNotices (next, previous, newScroll, oldScroll);
-    updateModulationFlags();
+    model.updateModulationFlags();
 
-    programSwitchActive = false;
+    model.programSwitchActive = false;
     changeStateFlags (programSwitchBit, false);
     synthEngine->finishProgramSwitch();
 
@@ -100,34 +76,16 @@ void ZphsynthAAudioProcessor::setCurrentProgram (int index)
 
 void ZphsynthAAudioProcessor::storeLiveControllerMap (StoredProgram& stored)
 {
-    stored.programControllerNumbers.clear();
-    stored.programControllerParams.clear();
-
-    for (int controller = 0; controller < numControllers; ++controller)
-    {
-        const auto& row = controllerTable[(size_t) controller];
-
-        if (row.none())
-            continue;
-
-        for (int id = 0; id < parameterBitCount; ++id)
-        {
-            if (row[(size_t) id])
-            {
-                stored.programControllerNumbers.push_back (controller);
-                stored.programControllerParams.push_back (id);
-            }
-        }
-    }
+    controllers.storeInto (stored.programControllerNumbers, stored.programControllerParams);
 }
 
 void ZphsynthAAudioProcessor::clearRoutesOf (const StoredProgram& stored)
 {
     for (int id = 0; id < numParameters; ++id)
     {
-        if (parameterTable[(size_t) id]->kind == ParamKind::assignment
+        if (model.parameterTable[(size_t) id]->kind == ParamKind::assignment
              && targetIndexFromValue (stored.programValues[(size_t) id]) >= 0)
-            setAndReportToHost (id, 0.0f);
+            setParameterNotifyingHost (id, 0.0f);
     }
 }
 
@@ -136,33 +94,29 @@ void ZphsynthAAudioProcessor::applyStoredProgram (StoredProgram& next)
     auto applyStored = [this] (int id)
     {
         const auto value = getParameter (id);
-        setAndReportToHost (id, value);
+        setParameterNotifyingHost (id, value);
     };
 
     // Free-running switches first, so that the routes applied next pass the free-running rule.
     for (int id = 0; id < numParameters; ++id)
-        if (nameContainsFreerun (*parameterTable[(size_t) id]))
+        if (nameContainsFreerun (*model.parameterTable[(size_t) id]))
             applyStored (id);
 
-    currentDrawerIds = &next.drawerIds;
-    currentDrawerValues = &next.drawerValues;
+    routes.showDrawerOf (next);
 
-    // Copies, since assigning can rewrite the lists while they are walked.
-    const auto drawerIds = next.drawerIds;
-    const auto drawerValues = next.drawerValues;
-
-    for (size_t i = 0; i < drawerIds.size(); ++i)
-        setAndReportToHost (drawerIds[i], drawerValues[i]);
+    // A switch never rewrites the drawer list it applies.
+    for (size_t i = 0; i < next.drawerIds.size(); ++i)
+        setParameterNotifyingHost (next.drawerIds[i], next.drawerValues[i]);
 
     for (int id = 0; id < numParameters; ++id)
     {
-        const auto& parameter = *parameterTable[(size_t) id];
+        const auto& parameter = *model.parameterTable[(size_t) id];
 
         if (parameter.kind != ParamKind::assignment && ! nameContainsFreerun (parameter))
             applyStored (id);
     }
 
-    currentMutes = &next.modderMutes;
+    routes.showMutesOf (next);
 
     for (const auto& mute : next.modderMutes)
     {
@@ -199,7 +153,7 @@ void ZphsynthAAudioProcessor::queueSwitchNotices (StoredProgram& next, StoredPro
 
 void ZphsynthAAudioProcessor::setSlotMuted (int parameterId, int slot, bool muted)
 {
-    for (auto* copy : parameterTable[(size_t) parameterId]->children)
+    for (auto* copy : model.parameterTable[(size_t) parameterId]->children)
         if (auto* slotObject = copy->modders[(size_t) slot])
             slotObject->muted = muted;
 }
@@ -210,8 +164,8 @@ const juce::String ZphsynthAAudioProcessor::getProgramName (int index)
     if (index < 0 || index >= numPrograms)
         return {};
 
-    const juce::ScopedReadLock scope (controlLock);
-    return programNames[(size_t) (index / programsPerBank)][index % programsPerBank];
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return storage.getName (index / programsPerBank, index % programsPerBank);
 }
 
 void ZphsynthAAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -221,59 +175,59 @@ void ZphsynthAAudioProcessor::changeProgramName (int index, const juce::String& 
         return;
 
     const auto name = newName.substring (0, maxProgramNameLength);
-    const auto bank = (size_t) (index / programsPerBank);
+    const auto bank = index / programsPerBank;
     const auto program = index % programsPerBank;
 
-    const juce::ScopedWriteLock scope (controlLock);
+    const ProcessorLock::ScopedWrite scope (controlLock);
     lockOwner = 25;
 
-    auto& stored = programs[bank][(size_t) program];
-    stored.differsBits[nameDiffersBit] = name != revertNames[bank][program];
+    auto& stored = storage.get (bank, program);
+    stored.differsBits[nameDiffersBit] = name != storage.getRevertName (bank, program);
     stored.programDiffers = stored.differsBits.any();
 
-    programNames[bank].set (program, name);
-    stored.cachedXmlDirty = true;
+    storage.setName (bank, program, name);
+    stored.markCachedXmlDirty();
     queueNotice (-1, -2.0f, ChangeNotice::programName);
 }
 
 //==============================================================================
 void ZphsynthAAudioProcessor::initProgram()
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 8;
 
     changeStateFlags (initBit, true);
-    clearRoutesOf (currentStoredProgram());
+    clearRoutesOf (storage.current());
 
     for (int id = 0; id < numParameters; ++id)
     {
-        const auto& parameter = *parameterTable[(size_t) id];
+        const auto& parameter = *model.parameterTable[(size_t) id];
 
         if (parameter.kind != ParamKind::assignment)
-            setAndReportToHost (id, (float) parameter.defaultValue);
+            setParameterNotifyingHost (id, (float) parameter.defaultValue);
     }
 
-    currentStoredProgram().cachedXmlDirty = true;
+    storage.current().markCachedXmlDirty();
     changeStateFlags (initBit, false);
     synthEngine->restartHeldNotes();
 }
 
 void ZphsynthAAudioProcessor::revertProgram()
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 7;
 
     revertActive = bulkLoadActive = true;
     changeStateFlags (revertBit | storedValuesLoadBit, true);
     purgeNotices();
 
-    auto& stored = currentStoredProgram();
+    auto& stored = storage.current();
     clearRoutesOf (stored);
 
-    const auto bank = (size_t) currentBank;
-    programNames[bank].set (currentProgram, revertNames[bank][currentProgram]);
+    const auto bank = storage.getCurrentBank(), program = storage.getCurrentProgram();
+    storage.setName (bank, program, storage.getRevertName (bank, program));
 
     stored.programValues = stored.revertValues;
     stored.drawerIds = stored.revertDrawerIds;
@@ -283,7 +237,7 @@ void ZphsynthAAudioProcessor::revertProgram()
     stored.differsBits.reset();
     stored.programDiffers = false;
 
-    setCurrentProgram (currentBank * programsPerBank + currentProgram);
+    setCurrentProgram (bank * programsPerBank + program);
 
     auto& rings = stored.selectedRingLists;
     rings.erase (std::remove_if (rings.begin(), rings.end(), [this] (const SelectedRing& ring)
@@ -293,14 +247,14 @@ void ZphsynthAAudioProcessor::revertProgram()
 
     unmapControllersOfEmptyRoutes();
 
-    stored.cachedXmlDirty = true;
+    stored.markCachedXmlDirty();
     revertActive = bulkLoadActive = false;
     changeStateFlags (revertBit | storedValuesLoadBit, false);
 }
 
 bool ZphsynthAAudioProcessor::isSlotActive (int parameterId, int slot) const
 {
-    for (auto* copy : parameterTable[(size_t) parameterId]->children)
+    for (auto* copy : model.parameterTable[(size_t) parameterId]->children)
         if (auto* slotObject = copy->modders[(size_t) slot])
             if (slotObject->active)
                 return true;
@@ -311,13 +265,13 @@ bool ZphsynthAAudioProcessor::isSlotActive (int parameterId, int slot) const
 //==============================================================================
 void ZphsynthAAudioProcessor::setModderMute (int parameterId, int slot, bool mute)
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 6;
 
     setSlotMuted (parameterId, slot, mute);
 
-    auto& stored = currentStoredProgram();
+    auto& stored = storage.current();
     const ModderMute pair { parameterId, slot };
 
     if (mute)
@@ -332,33 +286,21 @@ void ZphsynthAAudioProcessor::setModderMute (int parameterId, int slot, bool mut
             stored.modderMutes.erase (found);
     }
 
-    stored.differsBits[mutesDifferBit] = mutesDifferFromRevert (stored);
+    stored.differsBits[mutesDifferBit] = stored.mutesDifferFromRevert();
     stored.programDiffers = stored.differsBits.any();
-    stored.cachedXmlDirty = true;
+    stored.markCachedXmlDirty();
 
     synthEngine->setRouteMuted (parameterId, slot, mute);
     queueNotice (-1 - parameterId, 0.0f, ChangeNotice::modulatorMuted, mute ? slot + 1 : -1 - slot);
 }
 
-bool ZphsynthAAudioProcessor::mutesDifferFromRevert (const StoredProgram& stored)
-{
-    if (stored.modderMutes.size() != stored.revertModderMutes.size())
-        return true;
-
-    for (const auto& mute : stored.modderMutes)
-        if (std::find (stored.revertModderMutes.begin(), stored.revertModderMutes.end(), mute) == stored.revertModderMutes.end())
-            return true;
-
-    return false;
-}
-
 void ZphsynthAAudioProcessor::setModderOrder (int parameterId, const std::array<int, numModSources>& slots, int from, int to)
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 5;
 
-    auto& stored = currentStoredProgram();
+    auto& stored = storage.current();
     auto& order = stored.modderOrders[(size_t) parameterId];
     order.clear();
 
@@ -370,9 +312,9 @@ void ZphsynthAAudioProcessor::setModderOrder (int parameterId, const std::array<
         order.push_back (slot);
     }
 
-    stored.differsBits[ordersDifferBit] = ordersDifferFromRevert (stored);
+    stored.differsBits[ordersDifferBit] = stored.ordersDifferFromRevert();
     stored.programDiffers = stored.differsBits.any();
-    stored.cachedXmlDirty = true;
+    stored.markCachedXmlDirty();
 
     synthEngine->setModderOrder (parameterId, slots);
     queueNotice (-1 - parameterId, 0.0f, ChangeNotice::modulatorOrder, from * 1000 + to);
@@ -380,48 +322,33 @@ void ZphsynthAAudioProcessor::setModderOrder (int parameterId, const std::array<
 
 void ZphsynthAAudioProcessor::swapDrawerElements (int a, int b)
 {
-    const juce::ScopedWriteLock scope (controlLock);
+    const ProcessorLock::ScopedWrite scope (controlLock);
     lockOwner = 4;
 
-    if (currentDrawerIds == nullptr || a < 0 || b < 0
-         || (size_t) a >= currentDrawerIds->size() || (size_t) b >= currentDrawerIds->size())
+    if (! routes.swapDrawerElements (a, b))
         return;
 
-    std::swap ((*currentDrawerIds)[(size_t) a], (*currentDrawerIds)[(size_t) b]);
-    std::swap ((*currentDrawerValues)[(size_t) a], (*currentDrawerValues)[(size_t) b]);
     updateDrawerDiffers();
-    currentStoredProgram().cachedXmlDirty = true;
+    storage.current().markCachedXmlDirty();
     queueNotice (-1 - a, 0.0f, ChangeNotice::drawerRowsSwapped, b);
 }
 
 void ZphsynthAAudioProcessor::updateDrawerDiffers()
 {
-    const juce::ScopedWriteLock scope (controlLock);
+    const ProcessorLock::ScopedWrite scope (controlLock);
     lockOwner = 3;
 
-    auto& stored = currentStoredProgram();
-    stored.differsBits[drawerDiffersBit] = drawerDiffersFromRevert (stored);
+    auto& stored = storage.current();
+    stored.differsBits[drawerDiffersBit] = stored.drawerDiffersFromRevert();
     stored.programDiffers = stored.differsBits.any();
 }
 
 void ZphsynthAAudioProcessor::setBankRevertBaseline (int bank)
 {
-    const juce::ScopedWriteLock scope (controlLock);
+    const ProcessorLock::ScopedWrite scope (controlLock);
     lockOwner = 28;
 
-    for (int program = 0; program < programsPerBank; ++program)
-    {
-        auto& stored = programs[(size_t) bank][(size_t) program];
-        stored.differsBits.reset();
-        stored.programDiffers = false;
-        revertNames[(size_t) bank].set (program, programNames[(size_t) bank][program]);
-        stored.revertValues = stored.programValues;
-        stored.revertDrawerIds = stored.drawerIds;
-        stored.revertDrawerValues = stored.drawerValues;
-        stored.revertModderMutes = stored.modderMutes;
-        stored.revertModderOrders = stored.modderOrders;
-    }
-
+    storage.setBankRevertBaseline (bank);
     queueNotice (-1, -4.0f, ChangeNotice::bankBaseline);
 }
 
@@ -435,4 +362,74 @@ void ZphsynthAAudioProcessor::changeStateFlags (juce::uint32 bits, bool set)
 bool ZphsynthAAudioProcessor::stateFlagSet (juce::uint32 bit) const noexcept
 {
     return (stateFlags & bit) != 0;
+}
+
+//==============================================================================
+juce::String ZphsynthAAudioProcessor::getBankName (int bank)
+{
+    if (! ProgramStorage::isBank (bank))
+        return {};
+
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return storage.getBankName (bank);
+}
+
+bool ZphsynthAAudioProcessor::getProgramDiffers (int bank, int program)
+{
+    if (! ProgramStorage::isProgram (bank, program))
+        return false;
+
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return storage.get (bank, program).programDiffers;
+}
+
+std::vector<ModderMute> ZphsynthAAudioProcessor::getModderMutes()
+{
+    const ProcessorLock::ScopedRead scope (programLock);
+    return storage.hasCurrent() ? storage.current().modderMutes : std::vector<ModderMute>();
+}
+
+std::vector<int> ZphsynthAAudioProcessor::getModderOrder (int parameterId)
+{
+    if (parameterId < 0 || parameterId >= numParameters)
+        return {};
+
+    const ProcessorLock::ScopedRead scope (programLock);
+    return storage.hasCurrent() ? storage.current().modderOrders[(size_t) parameterId] : std::vector<int>();
+}
+
+void ZphsynthAAudioProcessor::setDrawerScroll (int offset)
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+
+    if (storage.hasCurrent())
+        storage.current().drawerScroll = offset;
+}
+
+std::vector<SelectedRing> ZphsynthAAudioProcessor::getSelectedRings()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return storage.hasCurrent() ? storage.current().selectedRingLists : std::vector<SelectedRing>();
+}
+
+void ZphsynthAAudioProcessor::selectRing (int parameterId, int slot)
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+
+    if (storage.hasCurrent())
+        storage.current().selectedRingLists.push_back ({ parameterId, slot });
+}
+
+void ZphsynthAAudioProcessor::deselectRing (int parameterId, int slot)
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+
+    if (! storage.hasCurrent())
+        return;
+
+    auto& rings = storage.current().selectedRingLists;
+    const auto found = std::find (rings.begin(), rings.end(), SelectedRing { parameterId, slot });
+
+    if (found != rings.end())
+        rings.erase (found);
 }

@@ -5,6 +5,7 @@
 
 #include "processor/DocumentFields.h"
 #include "processor/DocumentNames.h"
+#include "processor/ProgramDocument.h"
 #include "processor/ProgramReader.h"
 #include "processor/XmlChunk.h"
 
@@ -255,212 +256,360 @@ private:
 };
 
 //==============================================================================
+/** What a state document holds of one stored program beyond its own document. */
+struct ProgramStateSnapshot
+{
+    bool differs = false;
+    int scroll = 0;
+    juce::String name, revertName;
+    std::array<double, numParameters> values {}, revertValues {};
+    std::vector<ModderMute> revertMutes;
+    std::vector<std::pair<int, std::vector<int>>> revertOrders;     // (parameter id, order), ascending ids
+    std::vector<SelectedRing> rings;
+    std::vector<int> revertDrawerIds;
+    std::vector<float> revertDrawerValues;
+};
+
+/** Everything a state document is made of, copied under the read locks so that the
+    document can be built after they are released. */
+struct StateSnapshot
+{
+    struct Bank
+    {
+        juce::String name;
+        std::array<ProgramStateSnapshot, ZphsynthAAudioProcessor::programsPerBank> programs;
+        BankSnapshot document;
+    };
+
+    int currentProgram = 0, currentBank = 0;
+    bool drawerOpen = false;
+    juce::String browseFolder;
+    std::shared_ptr<const juce::XmlElement> clipboard;
+    ControllerMap::Pairs copiedPairs;
+    std::array<Bank, ZphsynthAAudioProcessor::numBanks> banks;
+};
+
+namespace
+{
+    std::unique_ptr<juce::XmlElement> createBankStateXml (int bank, StateSnapshot::Bank& snapshot, ProgramStorage& storage,
+                                                          const juce::String& versionText)
+    {
+        auto element = std::make_unique<juce::XmlElement> (bankElementName (bank));
+        element->setAttribute (bankNameAttribute, snapshot.name);
+
+        auto& states = *element->createNewChildElement (revertStatesTag);
+        auto& scrolls = *element->createNewChildElement (drawerScrollTag);
+        auto& names = *element->createNewChildElement (revertNamesTag);
+        auto& values = *element->createNewChildElement (revertValuesTag);
+        auto& mutes = *element->createNewChildElement (revertMutesTag);
+        auto& orders = *element->createNewChildElement (revertOrdersTag);
+        auto& rings = *element->createNewChildElement (selectedKnobsTag);
+        auto& drawers = *element->createNewChildElement (revertDrawerListTag);
+
+        // From the last program and entry to the first, each put in front: the document
+        // lists them in ascending order without walking the sections.
+        for (int program = ZphsynthAAudioProcessor::programsPerBank; --program >= 0;)
+        {
+            const auto& stored = snapshot.programs[(size_t) program];
+
+            if (stored.differs)
+                prependNew (states, programBodyTag)->setAttribute (progIndexAttribute, program);
+
+            auto* scroll = prependNew (scrolls, programBodyTag);
+            scroll->setAttribute (progIndexAttribute, program);
+            scroll->setAttribute (scrollOffsetAttribute, stored.scroll);
+
+            if (stored.revertName != stored.name)
+            {
+                auto* item = prependNew (names, nameTag);
+                item->setAttribute (progIndexAttribute, program);
+                item->setAttribute (revertNameAttribute, stored.revertName);
+            }
+
+            for (int id = numParameters; --id >= 0;)
+            {
+                if (stored.values[(size_t) id] == stored.revertValues[(size_t) id])
+                    continue;
+
+                auto* item = prependNew (values, revertValueTag);
+                item->setAttribute (progIndexAttribute, program);
+                item->setAttribute (paramIndexAttribute, id);
+                DocumentFields::setNumber (*item, revertValueAttribute, DocumentFields::clampToUnit (stored.revertValues[(size_t) id]));
+            }
+
+            for (size_t i = stored.revertMutes.size(); i-- > 0;)
+            {
+                auto* item = prependNew (mutes, revertMuteTag);
+                item->setAttribute (progIndexAttribute, program);
+                item->setAttribute (paramIndexAttribute, stored.revertMutes[i].parameterId);
+                item->setAttribute (modderIndexAttribute, stored.revertMutes[i].slot);
+            }
+
+            for (size_t i = stored.revertOrders.size(); i-- > 0;)
+            {
+                auto* item = prependNew (orders, revertOrderTag);
+                item->setAttribute (progIndexAttribute, program);
+                item->setAttribute (paramIndexAttribute, stored.revertOrders[i].first);
+                item->setAttribute (modderOrderAttribute, DocumentFields::formatSlotList (stored.revertOrders[i].second));
+            }
+
+            for (size_t i = stored.rings.size(); i-- > 0;)
+            {
+                auto* item = prependNew (rings, selectedKnobTag);
+                item->setAttribute (progIndexAttribute, program);
+                item->setAttribute (paramIndexAttribute, stored.rings[i].parameterId);
+                item->setAttribute (modderIndexAttribute, stored.rings[i].slot);
+            }
+
+            for (size_t i = stored.revertDrawerIds.size(); i-- > 0;)
+            {
+                auto* item = prependNew (drawers, revertDrawerTag);
+                item->setAttribute (progIndexAttribute, program);
+                item->setAttribute (indexAttribute, stored.revertDrawerIds[i]);
+                DocumentFields::setNumber (*item, valueAttribute, DocumentFields::clampToUnit ((double) stored.revertDrawerValues[i]));
+            }
+        }
+
+        element->addChildElement (buildBankDocument (snapshot.document, storage, versionText).release());
+        return element;
+    }
+
+    std::unique_ptr<juce::XmlElement> createStateXml (StateSnapshot& snapshot, ProgramStorage& storage,
+                                                      const juce::String& versionText)
+    {
+        ProcessorLock::markWorkOutsideLocks();
+        auto state = std::make_unique<juce::XmlElement> (stateTag);
+        state->setAttribute (versionAttribute, versionText);
+        state->setAttribute (currentProgramAttribute, snapshot.currentProgram);
+        state->setAttribute (currentBankAttribute, snapshot.currentBank);
+        state->setAttribute (drawerOpenAttribute, snapshot.drawerOpen ? trueText : falseText);
+        state->setAttribute (browseDirectoryAttribute, snapshot.browseFolder);
+
+        if (snapshot.clipboard != nullptr)
+            state->addChildElement (new juce::XmlElement (*snapshot.clipboard));
+
+        if (! snapshot.copiedPairs.empty())
+        {
+            auto* copied = state->createNewChildElement (copiedControllersTag);
+            copied->setAttribute (versionAttribute, versionText);
+
+            // The last pair first.
+            for (const auto& [controller, id] : snapshot.copiedPairs)
+            {
+                auto* pair = prependNew (*copied, pairTag);
+                pair->setAttribute (pairControllerAttribute, controller);
+                pair->setAttribute (pairParameterAttribute, id);
+            }
+        }
+
+        for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
+            state->addChildElement (createBankStateXml (bank, snapshot.banks[(size_t) bank], storage, versionText).release());
+
+        return state;
+    }
+}
+
+/** A state document read and checked before anything changes: the root's values and,
+    per bank, whether it is present and what it restores. */
+struct ZphsynthAAudioProcessor::RestoredState
+{
+    struct Bank
+    {
+        bool present = false;
+        bool readable = false;
+        juce::String name;
+        std::unique_ptr<BankRevertData> revert;
+        std::vector<ProgramTables> loaded;
+    };
+
+    bool readableVersion = false;
+    juce::String majorVersion;
+    bool drawerOpen = false;
+    int program = 0, bank = 0;
+    juce::String browseFolder;
+    std::unique_ptr<juce::XmlElement> clipboard;
+    std::optional<ControllerMap::Pairs> copiedPairs;
+    std::array<Bank, numBanks> banks;
+};
+
+//==============================================================================
+void ZphsynthAAudioProcessor::takeStateSnapshot (StateSnapshot& snapshot) const
+{
+    // Called with both locks held for reading.
+    snapshot.currentProgram = storage.getCurrentProgram();
+    snapshot.currentBank = storage.getCurrentBank();
+    snapshot.drawerOpen = drawerOpen;
+    snapshot.browseFolder = browseFolder;
+    snapshot.clipboard = clipboardProgram;
+    snapshot.copiedPairs = controllers.getCopiedPairs();
+
+    for (int bank = 0; bank < numBanks; ++bank)
+    {
+        auto& bankSnapshot = snapshot.banks[(size_t) bank];
+        bankSnapshot.name = storage.getBankName (bank);
+        takeBankSnapshot (bank, bankSnapshot.document);
+
+        for (int program = 0; program < programsPerBank; ++program)
+        {
+            const auto& stored = storage.get (bank, program);
+            auto& copy = bankSnapshot.programs[(size_t) program];
+
+            copy.differs = stored.programDiffers;
+            copy.scroll = stored.drawerScroll;
+            copy.name = storage.getName (bank, program);
+            copy.revertName = storage.getRevertName (bank, program);
+            copy.values = stored.programValues;
+            copy.revertValues = stored.revertValues;
+            copy.revertMutes = stored.revertModderMutes;
+            copy.rings = stored.selectedRingLists;
+            copy.revertDrawerIds = stored.revertDrawerIds;
+            copy.revertDrawerValues = stored.revertDrawerValues;
+
+            for (int id = 0; id < numParameters; ++id)
+                if (! stored.revertModderOrders[(size_t) id].empty())
+                    copy.revertOrders.emplace_back (id, stored.revertModderOrders[(size_t) id]);
+        }
+    }
+}
+
 void ZphsynthAAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedReadLock programScope (programLock);
-    const juce::ScopedReadLock controlScope (controlLock);
-    lockOwner = 20;
+    auto snapshot = std::make_unique<StateSnapshot>();
 
-    XmlChunk::write (*createStateXml(), destData);
+    {
+        const ProcessorLock::ScopedRead programScope (programLock);
+        const ProcessorLock::ScopedRead controlScope (controlLock);
+        lockOwner = 20;
+        takeStateSnapshot (*snapshot);
+    }
+
+    XmlChunk::write (*createStateXml (*snapshot, storage, versionText), destData);
 }
 
 void ZphsynthAAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedReadLock programScope (programLock);
-    const juce::ScopedReadLock controlScope (controlLock);
-    lockOwner = 16;
+    {
+        const ProcessorLock::ScopedRead programScope (programLock);
+        const ProcessorLock::ScopedRead controlScope (controlLock);
+        lockOwner = 16;
+    }
 
     getStateInformation (destData);
 }
 
 void ZphsynthAAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
-    lockOwner = 17;
+    {
+        const ProcessorLock::ScopedWrite programScope (programLock);
+        const ProcessorLock::ScopedWrite controlScope (controlLock);
+        lockOwner = 17;
+    }
 
     setStateInformation (data, sizeInBytes);
-}
-
-std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createStateXml()
-{
-    auto state = std::make_unique<juce::XmlElement> (stateTag);
-    state->setAttribute (versionAttribute, versionText);
-    state->setAttribute (currentProgramAttribute, currentProgram);
-    state->setAttribute (currentBankAttribute, currentBank);
-    state->setAttribute (drawerOpenAttribute, drawerOpen ? trueText : falseText);
-    state->setAttribute (browseDirectoryAttribute, browseFolder);
-
-    if (clipboardProgram != nullptr)
-        state->addChildElement (new juce::XmlElement (*clipboardProgram));
-
-    if (! copiedControllerPairs.empty())
-    {
-        auto* copied = state->createNewChildElement (copiedControllersTag);
-        copied->setAttribute (versionAttribute, versionText);
-
-        // The last pair first.
-        for (const auto& [controller, id] : copiedControllerPairs)
-        {
-            auto* pair = prependNew (*copied, pairTag);
-            pair->setAttribute (pairControllerAttribute, controller);
-            pair->setAttribute (pairParameterAttribute, id);
-        }
-    }
-
-    for (int bank = 0; bank < numBanks; ++bank)
-        state->addChildElement (createBankStateXml (bank).release());
-
-    return state;
-}
-
-std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createBankStateXml (int bank)
-{
-    auto element = std::make_unique<juce::XmlElement> (bankElementName (bank));
-    element->setAttribute (bankNameAttribute, bankNames[bank]);
-
-    auto& states = *element->createNewChildElement (revertStatesTag);
-    auto& scrolls = *element->createNewChildElement (drawerScrollTag);
-    auto& names = *element->createNewChildElement (revertNamesTag);
-    auto& values = *element->createNewChildElement (revertValuesTag);
-    auto& mutes = *element->createNewChildElement (revertMutesTag);
-    auto& orders = *element->createNewChildElement (revertOrdersTag);
-    auto& rings = *element->createNewChildElement (selectedKnobsTag);
-    auto& drawers = *element->createNewChildElement (revertDrawerListTag);
-
-    // From the last program and entry to the first, each put in front: the document
-    // lists them in ascending order without walking the sections.
-    for (int program = programsPerBank; --program >= 0;)
-    {
-        const auto& stored = programs[(size_t) bank][(size_t) program];
-        const auto& name = programNames[(size_t) bank][program];
-        const auto& revertName = revertNames[(size_t) bank][program];
-
-        if (stored.programDiffers)
-            prependNew (states, programBodyTag)->setAttribute (progIndexAttribute, program);
-
-        auto* scroll = prependNew (scrolls, programBodyTag);
-        scroll->setAttribute (progIndexAttribute, program);
-        scroll->setAttribute (scrollOffsetAttribute, stored.drawerScroll);
-
-        if (revertName != name)
-        {
-            auto* item = prependNew (names, nameTag);
-            item->setAttribute (progIndexAttribute, program);
-            item->setAttribute (revertNameAttribute, revertName);
-        }
-
-        for (int id = numParameters; --id >= 0;)
-        {
-            if (stored.programValues[(size_t) id] == stored.revertValues[(size_t) id])
-                continue;
-
-            auto* item = prependNew (values, revertValueTag);
-            item->setAttribute (progIndexAttribute, program);
-            item->setAttribute (paramIndexAttribute, id);
-            DocumentFields::setNumber (*item, revertValueAttribute, DocumentFields::clampToUnit (stored.revertValues[(size_t) id]));
-        }
-
-        for (size_t i = stored.revertModderMutes.size(); i-- > 0;)
-        {
-            auto* item = prependNew (mutes, revertMuteTag);
-            item->setAttribute (progIndexAttribute, program);
-            item->setAttribute (paramIndexAttribute, stored.revertModderMutes[i].parameterId);
-            item->setAttribute (modderIndexAttribute, stored.revertModderMutes[i].slot);
-        }
-
-        for (int id = numParameters; --id >= 0;)
-        {
-            const auto& order = stored.revertModderOrders[(size_t) id];
-
-            if (order.empty())
-                continue;
-
-            auto* item = prependNew (orders, revertOrderTag);
-            item->setAttribute (progIndexAttribute, program);
-            item->setAttribute (paramIndexAttribute, id);
-            item->setAttribute (modderOrderAttribute, DocumentFields::formatSlotList (order));
-        }
-
-        for (size_t i = stored.selectedRingLists.size(); i-- > 0;)
-        {
-            auto* item = prependNew (rings, selectedKnobTag);
-            item->setAttribute (progIndexAttribute, program);
-            item->setAttribute (paramIndexAttribute, stored.selectedRingLists[i].parameterId);
-            item->setAttribute (modderIndexAttribute, stored.selectedRingLists[i].slot);
-        }
-
-        for (size_t i = stored.revertDrawerIds.size(); i-- > 0;)
-        {
-            auto* item = prependNew (drawers, revertDrawerTag);
-            item->setAttribute (progIndexAttribute, program);
-            item->setAttribute (indexAttribute, stored.revertDrawerIds[i]);
-            DocumentFields::setNumber (*item, valueAttribute, DocumentFields::clampToUnit ((double) stored.revertDrawerValues[i]));
-        }
-    }
-
-    element->addChildElement (createBankXml (bank).release());
-    return element;
 }
 
 //==============================================================================
 void ZphsynthAAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    pendingMessage.clear();
+    {
+        const ProcessorLock::ScopedWrite scope (controlLock);
+        pendingMessage.clear();
+    }
 
-    // Parsed before the locks are taken: it changes nothing, and the audio thread's
-    // blocks stay silent only while the state is applied.
+    // Parsed and read before the locks are taken: that changes nothing, and the audio
+    // thread's blocks stay silent only while the state is applied.
     const auto state = XmlChunk::read (data, sizeInBytes);
 
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
-    lockOwner = 11;
+    if (state == nullptr || ! DocumentFields::isNamed (*state, stateTag))
+        return;
 
-    if (state != nullptr && DocumentFields::isNamed (*state, stateTag))
-        restoreState (*state);
+    auto restored = std::make_unique<RestoredState>();
+    readState (*state, *restored);
+
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
+    lockOwner = 11;
+    restoreState (*restored);
 }
 
-void ZphsynthAAudioProcessor::restoreState (const juce::XmlElement& state)
+void ZphsynthAAudioProcessor::readState (const juce::XmlElement& state, RestoredState& restored)
 {
-    if (! DocumentFields::hasReadableVersion (state))
+    restored.readableVersion = DocumentFields::hasReadableVersion (state);
+    restored.majorVersion = DocumentFields::majorVersion (state);
+
+    if (! restored.readableVersion)
+        return;
+
+    restored.drawerOpen = state.getStringAttribute (drawerOpenAttribute) == trueText;
+    const auto program = readInteger (state, currentProgramAttribute, 0);
+    const auto bank = readInteger (state, currentBankAttribute, 0);
+    restored.program = isProgramIndex (program) ? program : 0;
+    restored.bank = ProgramStorage::isBank (bank) ? bank : 0;
+    restored.browseFolder = restoredBrowseFolder (state.getStringAttribute (browseDirectoryAttribute));
+    restored.clipboard = restoredClipboard (state);
+    restored.copiedPairs = restoredCopiedPairs (state);
+
+    const ProgramReader reader (model, ProgramReader::Tolerance::none);
+
+    for (int index = 0; index < numBanks; ++index)
     {
-        selectFirstProgramAfterRefusal ("Session version (" + DocumentFields::majorVersion (state)
+        auto& bank = restored.banks[(size_t) index];
+        const auto* element = firstChildNamed (state, bankElementName (index));
+
+        if (element == nullptr)
+            continue;
+
+        bank.present = true;
+        bank.name = element->getStringAttribute (bankNameAttribute);
+        bank.revert = std::make_unique<BankRevertData>();
+        bank.readable = bank.revert->read (*element, reader)
+                         && readBankDocument (firstChildNamed (*element, bankDocumentTag), false, bank.loaded);
+
+        // A bank that cannot be restored ends the restore: the banks after it are not read.
+        if (! bank.readable)
+            return;
+    }
+}
+
+void ZphsynthAAudioProcessor::restoreState (const RestoredState& restored)
+{
+    if (! restored.readableVersion)
+    {
+        selectFirstProgramAfterRefusal ("Session version (" + restored.majorVersion
                                           + ") != plugin version (" + DocumentFields::supportedMajorVersion + ").");
         return;
     }
 
     // Nothing of the root is applied unless every bank restores.
-    const bool newDrawerOpen = state.getStringAttribute (drawerOpenAttribute) == trueText;
-    auto program = readInteger (state, currentProgramAttribute, 0);
-    auto bank = readInteger (state, currentBankAttribute, 0);
-    program = isProgramIndex (program) ? program : 0;
-    bank = (bank >= 0 && bank < numBanks) ? bank : 0;
-    const auto newBrowseFolder = restoredBrowseFolder (state.getStringAttribute (browseDirectoryAttribute));
-
-    auto newClipboard = restoredClipboard (state);
-    auto newCopiedPairs = restoredCopiedPairs (state);
-
-    for (int restoring = 0; restoring < numBanks; ++restoring)
+    for (int index = 0; index < numBanks; ++index)
     {
-        if (! restoreBankState (firstChildNamed (state, bankElementName (restoring)), restoring))
+        const auto& bank = restored.banks[(size_t) index];
+
+        if (! bank.present)
+            continue;
+
+        if (! bank.readable)
         {
             // The banks restored before keep their new contents, already marked for
             // their documents to be rebuilt.
             selectFirstProgramAfterRefusal ("Saved session appears invalid/corrupted.");
             return;
         }
+
+        restoreBankState (*bank.revert, bank.loaded, bank.name, index);
     }
 
-    clipboardProgram = std::move (newClipboard);
+    clipboardProgram = restored.clipboard != nullptr ? std::make_shared<const juce::XmlElement> (*restored.clipboard)
+                                                     : nullptr;
 
-    if (newCopiedPairs.has_value())
-        copiedControllerPairs = std::move (*newCopiedPairs);
+    if (restored.copiedPairs.has_value())
+        controllers.setCopiedPairs (*restored.copiedPairs);
 
-    drawerOpen = newDrawerOpen;
-    browseFolder = newBrowseFolder;
+    drawerOpen = restored.drawerOpen;
+    browseFolder = restored.browseFolder;
 
-    const auto index = bank * programsPerBank + program;
-    changeProgramName (index, programNames[(size_t) bank][program]);
+    const auto index = restored.bank * programsPerBank + restored.program;
+    changeProgramName (index, storage.getName (restored.bank, restored.program));
     setCurrentProgram (index);
 
     bulkLoadActive = false;
@@ -470,34 +619,22 @@ void ZphsynthAAudioProcessor::restoreState (const juce::XmlElement& state)
 void ZphsynthAAudioProcessor::selectFirstProgramAfterRefusal (const juce::String& message)
 {
     pendingMessage = message;
-    changeProgramName (0, programNames[0][0]);
+    changeProgramName (0, storage.getName (0, 0));
     setCurrentProgram (0);
 
     bulkLoadActive = false;
     changeStateFlags (storedValuesLoadBit, false);
 }
 
-bool ZphsynthAAudioProcessor::restoreBankState (const juce::XmlElement* element, int bank)
+void ZphsynthAAudioProcessor::restoreBankState (const BankRevertData& data, const std::vector<ProgramTables>& loaded,
+                                                const juce::String& bankName, int bank)
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 12;
 
-    if (element == nullptr)
-        return true;
-
-    const ProgramReader reader (*this, ProgramReader::Tolerance::none);
-    auto data = std::make_unique<BankRevertData>();
-
-    if (! data->read (*element, reader))
-        return false;
-
-    if (! loadBankXml (firstChildNamed (*element, bankDocumentTag), bank,
-                       element->getStringAttribute (bankNameAttribute), false, false))
-        return false;
-
-    applyBankRevertData (bank, *data);
-    return true;
+    applyLoadedBank (bank, loaded, bankName, false);
+    applyBankRevertData (bank, data);
 }
 
 void ZphsynthAAudioProcessor::applyBankRevertData (int bank, const BankRevertData& data)
@@ -505,10 +642,10 @@ void ZphsynthAAudioProcessor::applyBankRevertData (int bank, const BankRevertDat
     for (int program = 0; program < programsPerBank; ++program)
     {
         const auto p = (size_t) program;
-        auto& stored = programs[(size_t) bank][p];
+        auto& stored = storage.get (bank, program);
 
-        revertNames[(size_t) bank].set (program, data.revertNames[p].isNotEmpty() ? data.revertNames[p]
-                                                                                   : programNames[(size_t) bank][program]);
+        storage.setRevertName (bank, program, data.revertNames[p].isNotEmpty() ? data.revertNames[p]
+                                                                              : storage.getName (bank, program));
         stored.revertValues = stored.programValues;
 
         for (const auto& [id, value] : data.revertValues[p])
@@ -527,13 +664,13 @@ void ZphsynthAAudioProcessor::applyBankRevertData (int bank, const BankRevertDat
     }
 
     for (const auto& [where, order] : data.revertOrders)
-        programs[(size_t) bank][(size_t) where.first].revertModderOrders[(size_t) where.second] = order;
+        storage.get (bank, where.first).revertModderOrders[(size_t) where.second] = order;
 
     // The differing flag is the state's own; the bits say where a listed program differs.
     for (int program = 0; program < programsPerBank; ++program)
     {
-        auto& stored = programs[(size_t) bank][(size_t) program];
+        auto& stored = storage.get (bank, program);
         stored.programDiffers = data.listedAsDiffering[(size_t) program];
-        stored.differsBits = stored.programDiffers ? differsFromRevert (bank, program) : std::bitset<parameterBitCount>();
+        stored.differsBits = stored.programDiffers ? storage.differsFromRevert (bank, program) : StoredProgram::DiffersBits();
     }
 }

@@ -82,6 +82,7 @@ bool ProgramReader::isValidSlotList (const std::vector<int>& slots) noexcept
 bool ProgramReader::readSections (const juce::XmlElement& program, ProgramTables& tables) const
 {
     using DocumentFields::firstChildNamed;
+    ProcessorLock::markWorkOutsideLocks();
 
     const auto* parameters = firstChildNamed (program, parametersTag);
     const auto* drawer = firstChildNamed (program, drawerOrderTag);

@@ -1,202 +1,141 @@
-// Program documents: writing a stored program, the cached documents, and loading a
-// program file or the clipboard program into the current program.
+// Program documents: writing a stored program, the cached documents, the clipboard
+// program, and loading a program file or the clipboard program into the current program.
 #include "processor/ZphsynthAAudioProcessor.h"
 
 #include "processor/DocumentFields.h"
 #include "processor/DocumentNames.h"
+#include "processor/ProgramDocument.h"
 #include "processor/ProgramReader.h"
 
 namespace
 {
     using namespace DocumentNames;
+}
 
-    bool isStoredProgram (int bank, int program) noexcept
+void ZphsynthAAudioProcessor::takeProgramSnapshot (int bank, int program, ProgramSnapshot& snapshot) const
+{
+    // Called with both locks held for reading.
+    const auto& stored = storage.get (bank, program);
+
+    snapshot.program = program;
+    snapshot.revision = stored.documentRevision;
+    snapshot.name = storage.getName (bank, program);
+    snapshot.values = stored.programValues;
+    snapshot.drawerIds = stored.drawerIds;
+    snapshot.drawerValues = stored.drawerValues;
+    snapshot.mutes = stored.modderMutes;
+    snapshot.orders = stored.modderOrders;
+
+    // The same answers getControllerForParameter gives: the live map for the current
+    // program, the first stored pair of a parameter for the others.
+    if (bank == storage.getCurrentBank() && program == storage.getCurrentProgram())
     {
-        return bank >= 0 && bank < ZphsynthAAudioProcessor::numBanks
-                && program >= 0 && program < ZphsynthAAudioProcessor::programsPerBank;
+        snapshot.controllers = controllers.controllerOfEach();
+        return;
     }
 
-    /** The text of a parameter id, made once: every program document writes them all. */
-    const juce::String& idText (int id)
-    {
-        static const auto texts = []
-        {
-            std::vector<juce::String> made;
-
-            for (int i = 0; i < numParameters; ++i)
-                made.push_back (juce::String (i));
-
-            return made;
-        }();
-
-        return texts[(size_t) id];
-    }
-}
-
-juce::String ZphsynthAAudioProcessor::defaultBankName (int bank)
-{
-    return "Default Bank " + juce::String (bank + 1);
-}
-
-juce::String ZphsynthAAudioProcessor::defaultProgramName (int program)
-{
-    return "init" + juce::String (program + 1);
-}
-
-//==============================================================================
-std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createProgramXml (int bank, int program, bool forClipboard)
-{
-    if (! isStoredProgram (bank, program))
-        return {};
-
-    const juce::ScopedReadLock programScope (programLock);
-    const juce::ScopedReadLock controlScope (controlLock);
-    lockOwner = 18;
-
-    if (forClipboard)
-        return buildProgramXml (bank, program, true);
-
-    const std::lock_guard<std::mutex> cacheScope (cachedXmlMutex);
-    return std::make_unique<juce::XmlElement> (cachedProgramXmlOf (bank, program));
-}
-
-const juce::XmlElement& ZphsynthAAudioProcessor::cachedProgramXmlOf (int bank, int program)
-{
-    // Called with both locks held and cachedXmlMutex taken.
-    auto& stored = programs[(size_t) bank][(size_t) program];
-
-    if (stored.cachedXmlDirty || stored.cachedProgramXml == nullptr)
-    {
-        stored.cachedProgramXml = buildProgramXml (bank, program, false);
-        stored.cachedXmlDirty = false;
-    }
-
-    return *stored.cachedProgramXml;
-}
-
-void ZphsynthAAudioProcessor::markCachedProgramXmlDirty (int bank)
-{
-    // Called with both locks held for writing; the next reader rebuilds the elements.
-    for (auto& stored : programs[(size_t) bank])
-        stored.cachedXmlDirty = true;
-}
-
-void ZphsynthAAudioProcessor::rebuildAllCachedProgramXml()
-{
-    const juce::ScopedReadLock programScope (programLock);
-    const juce::ScopedReadLock controlScope (controlLock);
-    const std::lock_guard<std::mutex> cacheScope (cachedXmlMutex);
-
-    for (int bank = 0; bank < numBanks; ++bank)
-    {
-        for (int program = 0; program < programsPerBank; ++program)
-        {
-            programs[(size_t) bank][(size_t) program].cachedXmlDirty = true;
-            cachedProgramXmlOf (bank, program);
-        }
-    }
-}
-
-std::array<int, numParameters> ZphsynthAAudioProcessor::controllersOfProgram (int bank, int program) const
-{
-    // The same answers getControllerForParameter gives, for all parameters at once.
-    std::array<int, numParameters> controllers;
-    controllers.fill (-1);
-
-    if (bank == currentBank && program == currentProgram)
-    {
-        for (int controller = numControllers; --controller >= 0;)
-        {
-            const auto& row = controllerTable[(size_t) controller];
-
-            if (row.none())
-                continue;
-
-            for (int id = 0; id < numParameters; ++id)
-                if (row[(size_t) id])
-                    controllers[(size_t) id] = controller;
-        }
-
-        return controllers;
-    }
-
-    const auto& stored = programs[(size_t) bank][(size_t) program];
+    snapshot.controllers.fill (-1);
 
     for (size_t i = stored.programControllerParams.size(); i-- > 0;)
     {
         const auto id = stored.programControllerParams[i];
 
         if (id >= 0 && id < numParameters)
-            controllers[(size_t) id] = stored.programControllerNumbers[i];
+            snapshot.controllers[(size_t) id] = stored.programControllerNumbers[i];
     }
-
-    return controllers;
 }
 
-std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::buildProgramXml (int bank, int program, bool forClipboard)
+std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createProgramXml (int bank, int program, bool forClipboard)
 {
-    const auto& stored = programs[(size_t) bank][(size_t) program];
+    if (! ProgramStorage::isProgram (bank, program))
+        return {};
 
-    auto root = std::make_unique<juce::XmlElement> (forClipboard ? clipboardProgramTag : programTag);
-    root->setAttribute (versionAttribute, versionText);
+    std::shared_ptr<const juce::XmlElement> document;
+    auto snapshot = std::make_unique<ProgramSnapshot>();
 
-    auto* programElement = root->createNewChildElement (programBodyTag);
-    programElement->setAttribute (programNameAttribute, programNames[(size_t) bank][program]);
-    programElement->setAttribute (numParametersAttribute, numParameters);
-
-    // Children are put in front of each other, as appending walks the whole list.
-    auto* parameters = programElement->createNewChildElement (parametersTag);
-    const auto controllers = controllersOfProgram (bank, program);
-
-    for (int id = numParameters; --id >= 0;)
     {
-        auto* setting = new juce::XmlElement (settingTag);
-        setting->setAttribute (idAttribute, idText (id));
-        DocumentFields::setNumber (*setting, valueAttribute, DocumentFields::clampToUnit (stored.programValues[(size_t) id]));
+        const ProcessorLock::ScopedRead programScope (programLock);
+        const ProcessorLock::ScopedRead controlScope (controlLock);
+        lockOwner = 18;
 
-        if (controllers[(size_t) id] >= 0)
-            setting->setAttribute (controllerAttribute, controllers[(size_t) id]);
+        if (! forClipboard)
+            document = storage.findCachedDocument (bank, program);
 
-        parameters->prependChildElement (setting);
+        if (document == nullptr)
+            takeProgramSnapshot (bank, program, *snapshot);
     }
 
-    auto* drawer = programElement->createNewChildElement (drawerOrderTag);
-
-    for (size_t i = stored.drawerIds.size(); i-- > 0;)
+    if (document == nullptr)
     {
-        auto* element = new juce::XmlElement (drawerElementTag);
-        element->setAttribute (targetIdAttribute, stored.drawerIds[i]);
-        DocumentFields::setNumber (*element, targetValueAttribute, DocumentFields::clampToUnit ((double) stored.drawerValues[i]));
-        element->setAttribute (orderAttribute, (int) i);
-        drawer->prependChildElement (element);
+        auto built = buildProgramDocument (*snapshot, versionText, forClipboard);
+
+        if (forClipboard)
+            return built;
+
+        document = std::move (built);
+        storage.storeCachedDocument (bank, program, document, snapshot->revision);
     }
 
-    auto* mutes = programElement->createNewChildElement (modderMutesTag);
+    return std::make_unique<juce::XmlElement> (*document);
+}
 
-    for (size_t i = stored.modderMutes.size(); i-- > 0;)
+void ZphsynthAAudioProcessor::rebuildAllCachedProgramXml()
+{
+    std::vector<BankSnapshot> banks ((size_t) numBanks);
+
     {
-        auto* element = new juce::XmlElement (modderMuteTag);
-        element->setAttribute (paramIndexAttribute, stored.modderMutes[i].parameterId);
-        element->setAttribute (modderIndexAttribute, stored.modderMutes[i].slot);
-        mutes->prependChildElement (element);
+        const ProcessorLock::ScopedRead programScope (programLock);
+        const ProcessorLock::ScopedRead controlScope (controlLock);
+
+        for (int bank = 0; bank < numBanks; ++bank)
+        {
+            banks[(size_t) bank].bank = bank;
+
+            for (int program = 0; program < programsPerBank; ++program)
+                takeProgramSnapshot (bank, program, banks[(size_t) bank].stale.emplace_back());
+        }
     }
 
-    auto* orders = programElement->createNewChildElement (modderOrdersTag);
+    for (auto& bank : banks)
+        for (const auto& program : bank.stale)
+            storage.storeCachedDocument (bank.bank, program.program, buildProgramDocument (program, versionText, false),
+                                         program.revision);
+}
 
-    for (int id = numParameters; --id >= 0;)
+//==============================================================================
+void ZphsynthAAudioProcessor::copyCurrentProgramToClipboard()
+{
+    int bank = -1, program = -1;
+
     {
-        const auto& order = stored.modderOrders[(size_t) id];
-
-        if (order.empty())
-            continue;
-
-        auto* element = new juce::XmlElement (modderOrderTag);
-        element->setAttribute (paramIndexAttribute, id);
-        element->setAttribute (modderOrderAttribute, DocumentFields::formatSlotList (order));
-        orders->prependChildElement (element);
+        const ProcessorLock::ScopedRead scope (programLock);
+        bank = storage.getCurrentBank();
+        program = storage.getCurrentProgram();
     }
 
-    return root;
+    std::shared_ptr<const juce::XmlElement> document = createProgramXml (bank, program, true);
+
+    const ProcessorLock::ScopedWrite scope (controlLock);
+    lockOwner = 54;
+    clipboardProgram = std::move (document);
+}
+
+bool ZphsynthAAudioProcessor::hasClipboardProgram()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return clipboardProgram != nullptr;
+}
+
+bool ZphsynthAAudioProcessor::pasteClipboardProgram()
+{
+    std::shared_ptr<const juce::XmlElement> document;
+
+    {
+        const ProcessorLock::ScopedRead scope (controlLock);
+        document = clipboardProgram;
+    }
+
+    return loadProgramXml (document.get());
 }
 
 //==============================================================================
@@ -222,7 +161,7 @@ bool ZphsynthAAudioProcessor::loadProgramXml (const juce::XmlElement* element)
         return false;
 
     // Everything is read into tables of its own first: a refused document changes nothing.
-    const ProgramReader reader (*this, ProgramReader::Tolerance::band);
+    const ProgramReader reader (model, ProgramReader::Tolerance::band);
     auto tables = std::make_unique<ProgramTables>();
     reader.resetToDefaults (*tables);
     tables->name = program->getStringAttribute (programNameAttribute);
@@ -236,27 +175,27 @@ bool ZphsynthAAudioProcessor::loadProgramXml (const juce::XmlElement* element)
 
 void ZphsynthAAudioProcessor::applyLoadedProgram (const ProgramTables& tables)
 {
-    const juce::ScopedWriteLock programScope (programLock);
-    const juce::ScopedWriteLock controlScope (controlLock);
+    const ProcessorLock::ScopedWrite programScope (programLock);
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
     lockOwner = 14;
 
     programLoadActive = bulkLoadActive = true;
     changeStateFlags (programLoadBit | storedValuesLoadBit, true);
     purgeNotices();
 
-    const int bank = currentBank, program = currentProgram;
+    const int bank = storage.getCurrentBank(), program = storage.getCurrentProgram();
     const int index = bank * programsPerBank + program;
-    auto& stored = programs[(size_t) bank][(size_t) program];
+    auto& stored = storage.get (bank, program);
 
     clearRoutesOf (stored);
     changeProgramName (index, tables.name);
     storeProgramTables (stored, tables);
 
-    stored.differsBits = differsFromRevert (bank, program);
+    stored.differsBits = storage.differsFromRevert (bank, program);
     stored.programDiffers = stored.differsBits.any();
 
     setCurrentProgram (index);
-    stored.cachedXmlDirty = true;
+    stored.markCachedXmlDirty();
 
     programLoadActive = bulkLoadActive = false;
     changeStateFlags (programLoadBit | storedValuesLoadBit, false);
@@ -280,19 +219,5 @@ void ZphsynthAAudioProcessor::storeProgramTables (StoredProgram& stored, const P
     stored.modderMutes = tables.mutes;
     stored.modderOrders = tables.orders;
     stored.selectedRingLists.clear();
-}
-
-std::bitset<parameterBitCount> ZphsynthAAudioProcessor::differsFromRevert (int bank, int program) const
-{
-    const auto& stored = programs[(size_t) bank][(size_t) program];
-    std::bitset<parameterBitCount> bits;
-
-    for (int id = 0; id < numParameters; ++id)
-        bits[(size_t) id] = stored.programValues[(size_t) id] != stored.revertValues[(size_t) id];
-
-    bits[drawerDiffersBit] = drawerDiffersFromRevert (stored);
-    bits[nameDiffersBit] = programNames[(size_t) bank][program] != revertNames[(size_t) bank][program];
-    bits[mutesDifferBit] = mutesDifferFromRevert (stored);
-    bits[ordersDifferBit] = ordersDifferFromRevert (stored);
-    return bits;
+    stored.markCachedXmlDirty();
 }

@@ -1,9 +1,9 @@
 /*
     The library's exported entry point. JUCE's wrapper builds the effect record;
     this layer answers the few host queries whose answers the instrument fixes
-    itself (its capability list and its vendor version), keeps the texts the host
-    reads within the buffer sizes hosts provide, and passes every other call on to
-    the wrapper unchanged.
+    itself (its capability list, its vendor version, its output pins and whether it
+    has an editor), keeps the texts the host reads within the buffer sizes hosts
+    provide, and passes every other call on to the wrapper unchanged.
 */
 #include <cstring>
 
@@ -24,6 +24,11 @@ extern "C" AEffect* juceVSTPluginMain (audioMasterCallback hostCallback);
 namespace
 {
     constexpr VstIntPtr vendorVersion = 100;
+
+    // The record's editor flag, the same from the entry point on: the wrapper sets it
+    // when it builds the record and answers effOpen with the processor's own answer,
+    // so a host that reads the flags before opening would see another instrument.
+    constexpr bool hasEditor = false;
 
     struct CanDoAnswer
     {
@@ -122,11 +127,41 @@ namespace
         return result;
     }
 
+    void setEditorFlag (AEffect& effect)
+    {
+        effect.flags = hasEditor ? (effect.flags | effFlagsHasEditor) : (effect.flags & ~effFlagsHasEditor);
+    }
+
+    /** Both output channels as the processor names them ("1", "2"), each the start of a
+        stereo pair; the wrapper would name them after the bus and its channel types. */
+    VstIntPtr answerOutputPin (AEffect* effect, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+    {
+        if (ptr == nullptr || wrapperDispatcher (effect, effGetOutputProperties, index, value, ptr, opt) == 0)
+            return 0;
+
+        auto& pin = *static_cast<VstPinProperties*> (ptr);
+        const char label[] = { static_cast<char> ('1' + index), 0 };
+        std::memcpy (pin.label, label, sizeof (label));
+        std::memcpy (pin.shortLabel, label, sizeof (label));
+        pin.flags |= kVstPinIsActive | kVstPinIsStereo;
+        return 1;
+    }
+
     VstIntPtr VSTCALLBACK dispatch (AEffect* effect, VstInt32 opcode, VstInt32 index,
                                     VstIntPtr value, void* ptr, float opt)
     {
         if (opcode == effCanDo)
             return answerCanDo (ptr);
+
+        if (opcode == effGetOutputProperties)
+            return answerOutputPin (effect, index, value, ptr, opt);
+
+        if (opcode == effOpen)
+        {
+            const auto result = wrapperDispatcher (effect, opcode, index, value, ptr, opt);
+            setEditorFlag (*effect);
+            return result;
+        }
 
         if (opcode == effGetVendorVersion)
             return vendorVersion;
@@ -155,6 +190,7 @@ QUORVANE_ENTRY_POINT AEffect* VSTPluginMain (audioMasterCallback hostCallback)
         wrapperDispatcher = effect->dispatcher;
         effect->dispatcher = dispatch;
         effect->version = vendorVersion;
+        setEditorFlag (*effect);
     }
 
     return effect;

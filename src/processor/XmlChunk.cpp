@@ -1,6 +1,7 @@
 #include "processor/XmlChunk.h"
 
 #include "processor/DocumentReader.h"
+#include "processor/ProcessorLock.h"
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@ namespace XmlChunk
 {
     void write (const juce::XmlElement& document, juce::MemoryBlock& destination)
     {
+        ProcessorLock::markWorkOutsideLocks();
         destination.reset();
 
         {
@@ -28,6 +30,8 @@ namespace XmlChunk
 
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     {
+        ProcessorLock::markWorkOutsideLocks();
+
         if (data == nullptr || sizeInBytes <= (int) headerBytes)
             return {};
 

@@ -5,28 +5,19 @@
 #include "processor/BlockScheduler.h"
 #include "synth/engine/SynthEngine.h"
 
-#include <cstdlib>
 
 namespace
 {
     constexpr int compactionPeriodMs = 2000;
 
-    // The nine parameters the engine follows by id, in the order it takes them.
-    const char* const engineParameterNames[] =
-    {
-        "Filter Smoothness", "Velocity Curve", "Keytrack Curve", "Unison Asymmetry", "Max Polyphony",
-        "Unison Voices", "Note Mode", "Portamento Origin", "Portamento OnOff"
-    };
+    static_assert ((int) SynthEngine::numTrackedParameters == (int) EngineTracked::count
+                    && (int) SynthEngine::filterSmoothness == (int) EngineTracked::filterSmoothness
+                    && (int) SynthEngine::portamentoOnOff == (int) EngineTracked::portamentoOnOff,
+                   "the engine takes the tracked ids in the catalogue's order");
 
     bool isValidParameterId (int parameterId)
     {
         return parameterId >= 0 && parameterId < numParameters;
-    }
-
-    juce::String environmentValue (const char* name)
-    {
-        const char* value = std::getenv (name);
-        return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
     }
 }
 
@@ -34,28 +25,20 @@ ZphsynthAAudioProcessor::ZphsynthAAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     lockOwner = 0;
-    cpuCount = platform::logicalProcessorCount();
     setLatencySamples (initialLatencySamples);
     browseFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
 
-    synthEngine = std::make_unique<SynthEngine> (cpuCount);
+    synthEngine = std::make_unique<SynthEngine> (platform::logicalProcessorCount());
 
-    std::array<int, std::size (engineParameterNames)> engineParameterIds {};
-
-    for (size_t i = 0; i < engineParameterIds.size(); ++i)
-        engineParameterIds[i] = findParameterIndex (engineParameterNames[i]);
-
-    synthEngine->setParameterIds (engineParameterIds);
+    synthEngine->setParameterIds (engineTrackedIds());
 
     blockScheduler = std::make_unique<BlockScheduler> (*this);
 
-    initialiseProgramStorage();
     loadFactoryBanks();
     setCurrentProgram (0);
     rebuildAllCachedProgramXml();
 
-    userProfileFolder = environmentValue ("USERPROFILE");
-    appDataFolder = juce::String::fromUTF8 (platform::userApplicationDataFolder().c_str());
+    const auto appDataFolder = juce::String::fromUTF8 (platform::userApplicationDataFolder().c_str());
     settingsFile = juce::File (appDataFolder).getChildFile ("Druvessa").getChildFile ("Quorvane").getChildFile ("settings.xml");
 
     startTimer (compactionPeriodMs);
@@ -65,34 +48,6 @@ ZphsynthAAudioProcessor::~ZphsynthAAudioProcessor()
 {
     stopTimer();
     synthEngine.reset();
-    noticeQueue.clear();
-}
-
-void ZphsynthAAudioProcessor::initialiseProgramStorage()
-{
-    bankNames = { "Default Bank 1", "Default Bank 2", "Default Bank 3" };
-
-    for (int bank = 0; bank < numBanks; ++bank)
-    {
-        for (int program = 0; program < programsPerBank; ++program)
-        {
-            const auto name = "init" + juce::String (program + 1);
-            programNames[(size_t) bank].add (name);
-            revertNames[(size_t) bank].add (name);
-
-            auto& stored = programs[(size_t) bank][(size_t) program];
-
-            for (int id = 0; id < numParameters; ++id)
-                stored.programValues[(size_t) id] = parameterTable[(size_t) id]->defaultValue;
-
-            stored.revertValues = stored.programValues;
-        }
-    }
-}
-
-StoredProgram& ZphsynthAAudioProcessor::currentStoredProgram()
-{
-    return programs[(size_t) currentBank][(size_t) currentProgram];
 }
 
 //==============================================================================
@@ -106,7 +61,7 @@ void ZphsynthAAudioProcessor::prepareToPlay (double newSampleRate, int)
     if (newSampleRate == sampleRate || ! (newSampleRate > 0.0))
         return;
 
-    const juce::ScopedWriteLock lock (programLock);
+    const ProcessorLock::ScopedWrite lock (programLock);
     lockOwner = 1;
     sampleRate = newSampleRate;
     blockScheduler->prepare (newSampleRate);
@@ -181,7 +136,6 @@ void ZphsynthAAudioProcessor::dispatchCarriedEvents()
 void ZphsynthAAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     double position = -1.0;
-    positionInfo.resetToDefault();
 
     if (auto* playHead = getPlayHead())
     {
@@ -189,19 +143,10 @@ void ZphsynthAAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juc
         {
             // A tempo of 0 or less would divide by zero: the last one stands.
             if (const auto bpm = info->getBpm(); bpm && *bpm > 0.0)
-            {
                 hostTempo = *bpm;
-                hostTempoInverse = 1.0 / hostTempo;
-                positionInfo.bpm = hostTempo;
-            }
 
             if (const auto ppq = info->getPpqPosition())
-            {
                 position = *ppq;
-                positionInfo.ppqPosition = *ppq;
-            }
-
-            positionInfo.isPlaying = info->getIsPlaying();
         }
     }
 
@@ -247,12 +192,12 @@ const juce::String ZphsynthAAudioProcessor::getParameterName (int parameterId)
     if (! isValidParameterId (parameterId))
         return {};
 
-    return juce::String::fromUTF8 (parameterTable[(size_t) parameterId]->name.c_str());
+    return juce::String::fromUTF8 (model.parameterTable[(size_t) parameterId]->name.c_str());
 }
 
 const juce::String ZphsynthAAudioProcessor::getParameterText (int parameterId)
 {
-    return juce::String::fromUTF8 (ParameterModel::getParameterText (parameterId).c_str());
+    return juce::String::fromUTF8 (model.getParameterText (parameterId).c_str());
 }
 
 bool ZphsynthAAudioProcessor::isParameterAutomatable (int parameterId) const
@@ -260,13 +205,13 @@ bool ZphsynthAAudioProcessor::isParameterAutomatable (int parameterId) const
     if (! isValidParameterId (parameterId))
         return false;
 
-    const auto kind = parameterTable[(size_t) parameterId]->kind;
+    const auto kind = model.parameterTable[(size_t) parameterId]->kind;
     return kind == ParamKind::modulatable || kind == ParamKind::routeMap;
 }
 
 bool ZphsynthAAudioProcessor::isMetaParameter (int parameterId) const
 {
-    return ParameterModel::isMetaParameter (parameterId);
+    return model.isMetaParameter (parameterId);
 }
 
 int ZphsynthAAudioProcessor::getNumPrograms()
@@ -276,7 +221,7 @@ int ZphsynthAAudioProcessor::getNumPrograms()
 
 int ZphsynthAAudioProcessor::getCurrentProgram()
 {
-    return currentBank * programsPerBank + currentProgram;
+    return storage.getCurrentBank() * programsPerBank + storage.getCurrentProgram();
 }
 
 const juce::String ZphsynthAAudioProcessor::getInputChannelName (int channelIndex) const
@@ -293,21 +238,15 @@ bool ZphsynthAAudioProcessor::isInputChannelStereoPair (int) const   { return tr
 bool ZphsynthAAudioProcessor::isOutputChannelStereoPair (int) const  { return true; }
 
 //==============================================================================
-PluginParameter* ZphsynthAAudioProcessor::getParameterByName (const juce::String& name) const
+const PluginParameter* ZphsynthAAudioProcessor::getParameterByName (const juce::String& name) const
 {
     const auto id = findParameterIndex (name);
-    return id >= 0 ? parameterTable[(size_t) id] : nullptr;
+    return id >= 0 ? model.parameterTable[(size_t) id] : nullptr;
 }
 
 int ZphsynthAAudioProcessor::findParameterIndex (const juce::String& name) const
 {
-    const auto utf8 = name.toStdString();
-
-    for (int id = 0; id < parameterCount; ++id)
-        if (parameterTable[(size_t) id]->name == utf8)
-            return id;
-
-    return -1;
+    return findParameterId (name.toStdString());
 }
 
 juce::pointer_sized_int ZphsynthAAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int,
@@ -324,6 +263,52 @@ void ZphsynthAAudioProcessor::handleVstHostCallbackAvailable (std::function<VstH
 void ZphsynthAAudioProcessor::mirrorStateFlags()
 {
     synthEngine->setStateFlags (stateFlags);
+}
+
+bool ZphsynthAAudioProcessor::isTargetAllowed (int assignmentId, int targetId) const
+{
+    return model.isTargetAllowed (assignmentId, targetId);
+}
+
+//==============================================================================
+bool ZphsynthAAudioProcessor::getDrawerOpen()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return drawerOpen;
+}
+
+void ZphsynthAAudioProcessor::setDrawerOpen (bool open)
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+    drawerOpen = open;
+}
+
+juce::String ZphsynthAAudioProcessor::getPendingMessage()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return pendingMessage;
+}
+
+juce::String ZphsynthAAudioProcessor::getBrowseFolder()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return browseFolder;
+}
+
+void ZphsynthAAudioProcessor::setBrowseFolder (const juce::String& folder)
+{
+    const ProcessorLock::ScopedWrite scope (controlLock);
+    browseFolder = folder;
+}
+
+juce::String ZphsynthAAudioProcessor::getProgramLoadError()
+{
+    return programLoadError;
+}
+
+juce::String ZphsynthAAudioProcessor::getBankLoadError()
+{
+    return bankLoadError;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

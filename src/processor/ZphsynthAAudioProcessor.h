@@ -1,90 +1,41 @@
 #pragma once
 
 #include "params/ParameterModel.h"
-#include "processor/ChangeNotice.h"
+#include "params/PinkNoise.h"
+#include "processor/ControllerMap.h"
+#include "processor/EditorFacingProcessor.h"
+#include "processor/NoticeChannel.h"
+#include "processor/ProgramStorage.h"
+#include "processor/RouteEditing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <bitset>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class BlockScheduler;
 class SynthEngine;
+struct BankSnapshot;
+struct ProgramSnapshot;
 struct ProgramTables;
+struct StateSnapshot;
 
-/** Size of the processor's parameter sets: a bit per parameter id, with room above
-    for the program-level flags of the modified set. */
-constexpr int parameterBitCount = 850;
-
-/** Bits of a program's modified set above the parameter ids. */
-enum ProgramDiffersBit
-{
-    drawerDiffersBit = 781,
-    nameDiffersBit = 782,
-    mutesDifferBit = 783,
-    ordersDifferBit = 784
-};
-
-/** A muted route: the parameter it acts on and its source's modulation slot. */
-struct ModderMute
-{
-    int parameterId = -1;
-    int slot = -1;
-
-    bool operator== (const ModderMute& other) const noexcept
-    {
-        return parameterId == other.parameterId && slot == other.slot;
-    }
-};
-
-/** A knob's selected modulation ring, kept per program for the editor. */
-struct SelectedRing
-{
-    int parameterId = -1;
-    int slot = -1;
-};
-
-/** One stored program with its revert baseline and what belongs to it alone. */
-struct StoredProgram
-{
-    std::array<double, numParameters> programValues {};
-    std::array<double, numParameters> revertValues {};
-
-    std::vector<int> programControllerNumbers, programControllerParams;
-
-    std::vector<int> drawerIds, revertDrawerIds;
-    std::vector<float> drawerValues, revertDrawerValues;
-
-    std::vector<ModderMute> modderMutes, revertModderMutes;
-    std::array<std::vector<int>, numParameters> modderOrders, revertModderOrders;
-
-    int drawerScroll = 0;
-
-    std::bitset<parameterBitCount> differsBits;
-    bool programDiffers = false;
-
-    std::unique_ptr<juce::XmlElement> cachedProgramXml;
-    bool cachedXmlDirty = false;
-
-    std::vector<SelectedRing> selectedRingLists;
-};
-
-/** The plug-in's processor: the host's entry into the instrument. It owns the
-    parameter model, the program storage of three banks, the controller map, the
-    notice queue to the editor, the two reader/writer locks and the synthesis engine. */
+/** The plug-in's processor: the host's entry into the instrument. It owns the parameter
+    model, the program storage of three banks, the controller map, the notice channel to
+    the editor, the two reader/writer locks and the synthesis engine, and gives the
+    editor what it needs through EditorFacingProcessor. */
 class ZphsynthAAudioProcessor : public juce::AudioProcessor,
+                                public EditorFacingProcessor,
                                 public juce::Timer,
-                                public juce::VSTCallbackHandler,
-                                public ParameterModel
+                                public juce::VSTCallbackHandler
 {
 public:
-    static constexpr int numBanks = 3;
-    static constexpr int programsPerBank = 75;
-    static constexpr int numPrograms = numBanks * programsPerBank;
-    static constexpr int numControllers = 128;
+    using EditorFacingProcessor::numBanks;
+    using EditorFacingProcessor::programsPerBank;
+    using EditorFacingProcessor::numPrograms;
+    using EditorFacingProcessor::numControllers;
 
     /** The latency reported before the host first prepares the plug-in. */
     static constexpr int initialLatencySamples = 400;
@@ -136,6 +87,8 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     const juce::String getInputChannelName (int channelIndex) const override;
@@ -149,41 +102,23 @@ public:
         queues its notice. */
     virtual void applyParameter (int parameterId, float newValue);
 
+    /** Compacts the notice channel when it holds more than 1000 notices and controlLock
+        is free at once. */
     void timerCallback() override;
 
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
 
-    //==============================================================================
-    /** The parameter whose name is exactly the given text, or null. Takes no lock. */
-    PluginParameter* getParameterByName (const juce::String& name) const;
-
-    /** The id of the parameter whose name is exactly the given text, or -1. */
-    int findParameterIndex (const juce::String& name) const;
-
-    /** Applies a plain setting, value or map (also for MIDI controllers) and returns its
-        notice, or null when the value was refused. Both locks must be held. */
-    std::unique_ptr<ChangeNotice> applySettingValue (int parameterId, float newValue);
-
-    /** Unlinks a route from its old target, unassigning the routes on its maps too. */
-    void unassignRoute (int assignmentId, int oldTargetId);
+    /** MIDI controller c with value v: learns it when parameters are armed, then drives
+        every parameter mapped to it. Called on the audio thread with both locks held. */
+    void handleMidiController (int controller, int value);
 
     /** Appends a notice for the editor; controlLock must be held for writing. */
-    void queueNotice (std::unique_ptr<ChangeNotice> notice);
-    void queueNotice (int index, float value, int kind, int extra = 0);
+    void queueNotice (int index, float value, ChangeNotice::Kind kind, int extra = 0);
 
     /** Deletes every queued notice. */
     void purgeNotices();
-
-    /** Copies stateFlags into the engine's seven state booleans. */
-    void mirrorStateFlags();
-
-    //==============================================================================
-    // Program, bank and state documents
-
-    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
-    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
     /** Loads the three built-in factory banks into banks 0..2, each becoming its bank's
         revert baseline; a document that is missing or refused leaves its bank as the
@@ -194,145 +129,84 @@ public:
         the programs they change, which their next reader rebuilds. */
     void rebuildAllCachedProgramXml();
 
-    /** A new document of one stored program, owned by the caller: "QuorvaneProgram", a
-        copy of the program's cached element (rebuilt first when it is dirty), or with
-        forClipboard "ClipboardQuorvaneProgram", built afresh. Null for a program
-        outside the storage. */
-    std::unique_ptr<juce::XmlElement> createProgramXml (int bank, int program, bool forClipboard);
-
-    /** Loads a program document into the current program. False when it is refused,
-        with programLoadError giving the reason or empty; nothing has changed then. */
-    bool loadProgramXml (const juce::XmlElement* element);
-
-    /** A new bank document of one bank's 75 programs, owned by the caller. */
-    std::unique_ptr<juce::XmlElement> createBankXml (int bank);
-
-    /** Loads a bank document into a bank and names the bank (unless bankName is empty).
-        With finish, program 0 of the bank becomes current and the loaded programs the
-        bank's revert baseline. False when it is refused, with bankLoadError giving the
-        reason or empty; nothing has changed then. */
-    bool loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
-                      bool ignoreVersion, bool finish);
-
     /** The name the constructor gives a bank and a program before any bank is loaded. */
-    static juce::String defaultBankName (int bank);
-    static juce::String defaultProgramName (int program);
+    static juce::String defaultBankName (int bank)          { return ProgramStorage::defaultBankName (bank); }
+    static juce::String defaultProgramName (int program)    { return ProgramStorage::defaultProgramName (program); }
+
+    //==============================================================================
+    // EditorFacingProcessor
+    ProcessorLock& getProgramLock() override            { return programLock; }
+    ProcessorLock& getControlLock() override            { return controlLock; }
+    void setLockOwner (int code) override               { lockOwner = code; }
+
+    const ParameterModel& getParameterModel() const override  { return model; }
+    const PluginParameter* getParameterByName (const juce::String& name) const override;
+    int findParameterIndex (const juce::String& name) const override;
+    bool isTargetAllowed (int assignmentId, int targetId) const override;
+    PinkNoise& getPinkNoise() override                  { return pinkNoise; }
+
+    void setParameterNotifyingHost (int parameterId, float newValue) override;
+    void reportToHost (int parameterId, float value) override;
+    void beginParameterChangeGesture (int parameterId) override;
+    void endParameterChangeGesture (int parameterId) override;
+    void updateHostDisplay() override;
+
+    juce::String getBankName (int bank) override;
+    bool getProgramDiffers (int bank, int program) override;
+    void initProgram() override;
+    void revertProgram() override;
+    void copyCurrentProgramToClipboard() override;
+    bool hasClipboardProgram() override;
+    bool pasteClipboardProgram() override;
+
+    void setModderMute (int parameterId, int slot, bool mute) override;
+    void setModderOrder (int parameterId, const std::array<int, numModSources>& slots, int from, int to) override;
+    void swapDrawerElements (int a, int b) override;
+    std::vector<ModderMute> getModderMutes() override;
+    std::vector<int> getModderOrder (int parameterId) override;
+
+    std::unique_ptr<juce::XmlElement> createProgramXml (int bank, int program, bool forClipboard) override;
+    std::unique_ptr<juce::XmlElement> createBankXml (int bank) override;
+    bool loadProgramXml (const juce::XmlElement* element) override;
+    bool loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
+                      bool ignoreVersion, bool finish) override;
+    juce::String getProgramLoadError() override;
+    juce::String getBankLoadError() override;
+
+    void assignParameterToController (int controller, int parameterId) override;
+    void removeParameterFromController (int controller, int parameterId) override;
+    int getControllerForParameter (int bank, int program, int parameterId) override;
+    bool hasControllerMappings() override;
+    void setLearnArmed (int parameterId, bool armed) override;
+    void clearLearnArmed() override;
+    void clearAllControllers() override;
+    void copyControllerPairs() override;
+    void pasteControllerPairs() override;
+    bool hasCopiedControllerPairs() override;
+    void markCurrentProgramXmlDirty() override;
+
+    int drainNotices (ChangeNotice* destination, int capacity) override;
+
+    bool getDrawerOpen() override;
+    void setDrawerOpen (bool open) override;
+    void setDrawerScroll (int offset) override;
+    std::vector<SelectedRing> getSelectedRings() override;
+    void selectRing (int parameterId, int slot) override;
+    void deselectRing (int parameterId, int slot) override;
+    bool getRevertFaceShown() override                  { return revertFaceShown; }
+    void setRevertFaceShown (bool shown) override       { revertFaceShown = shown; }
+    juce::String getPendingMessage() override;
+    juce::String getBrowseFolder() override;
+    void setBrowseFolder (const juce::String& folder) override;
+    juce::File getSettingsFile() override               { return settingsFile; }
+    juce::String getVersionText() override              { return versionText; }
 
 private:
-    //==============================================================================
-    // Program, bank and state documents: building and applying them
-    struct BankRevertData;
-
-    std::unique_ptr<juce::XmlElement> buildProgramXml (int bank, int program, bool forClipboard);
-    const juce::XmlElement& cachedProgramXmlOf (int bank, int program);
-    void markCachedProgramXmlDirty (int bank);
-    std::array<int, numParameters> controllersOfProgram (int bank, int program) const;
-
-    void applyLoadedProgram (const ProgramTables& tables);
-    void applyLoadedBank (int bank, const std::vector<ProgramTables>& loaded, const juce::String& bankName, bool finish);
-    void storeProgramTables (StoredProgram& stored, const ProgramTables& tables);
-    std::bitset<parameterBitCount> differsFromRevert (int bank, int program) const;
-
-    std::unique_ptr<juce::XmlElement> createStateXml();
-    std::unique_ptr<juce::XmlElement> createBankStateXml (int bank);
-    void restoreState (const juce::XmlElement& state);
-    bool restoreBankState (const juce::XmlElement* element, int bank);
-    void applyBankRevertData (int bank, const BankRevertData& data);
-    void selectFirstProgramAfterRefusal (const juce::String& message);
-
-    // Readers of the cached documents may run together under the read locks: this keeps
-    // a rebuild of a cached element and the copying of it from overlapping.
-    std::mutex cachedXmlMutex;
-
-public:
-    //==============================================================================
-    // Host and transport
-    int cpuCount = 1;
-    juce::String versionText { "1.0.0" };
-    int lookaheadSamples = initialLatencySamples;
-    juce::uint32 stateFlags = 0;
-    double hostTempo = 120.0;
-    double hostTempoInverse = 1.0 / 120.0;
-    juce::AudioPlayHead::CurrentPositionInfo positionInfo;
-
-    // Program storage: [bank][program], on the heap (it is several megabytes).
-    std::vector<std::array<StoredProgram, programsPerBank>> programs { numBanks };
-    std::array<juce::StringArray, numBanks> programNames, revertNames;
-    juce::StringArray bankNames;
-
-    // Views of the current program; null until the first program selection.
-    std::vector<int>* currentDrawerIds = nullptr;
-    std::vector<float>* currentDrawerValues = nullptr;
-    std::vector<ModderMute>* currentMutes = nullptr;
-    int currentProgram = -1;
-    int currentBank = -1;
-
-    // Controller map and editor-facing state
-    std::array<std::bitset<parameterBitCount>, numControllers> controllerTable;
-    std::bitset<parameterBitCount> learnArmed;
-    std::vector<std::pair<int, int>> copiedControllerPairs;
-    juce::OwnedArray<ChangeNotice> noticeQueue;
-    juce::String pendingMessage, programLoadError, bankLoadError;
-    juce::String browseFolder;
-    std::unique_ptr<juce::XmlElement> clipboardProgram;
-    bool drawerOpen = false;
-    bool revertFaceShown = false;
-    juce::String userProfileFolder, appDataFolder;
-    juce::File settingsFile;
-
-    // Locks and operation flags
-    juce::ReadWriteLock programLock, controlLock;
-    int lockOwner = 0;
-    bool engineLinked = true;
-    bool programLoadActive = false;
-    bool bankLoadClosing = false;
-    bool bulkLoadActive = false;
-    bool revertActive = false;
-
-    std::unique_ptr<SynthEngine> synthEngine;
-    std::unique_ptr<BlockScheduler> blockScheduler;
-
-    /** Events a block could not deliver (it was bypassed or a lock was taken) that must
-        not be lost: note-offs, all-notes-off and the pitch wheel. The next block that
-        gets its locks dispatches them first. */
-    static constexpr int maxCarriedEvents = 512;
-    std::array<juce::MidiMessage, maxCarriedEvents> carriedEvents;
-    int numCarriedEvents = 0;
-
-    /** MIDI controller c with value v: learns it when parameters are armed, then drives
-        every parameter mapped to it. Called on the audio thread with both locks held. */
-    void handleMidiController (int controller, int value);
-
-    void assignParameterToController (int controller, int parameterId);
-    void removeParameterFromController (int controller, int parameterId);
-    void setLearnArmed (int parameterId, bool armed);
-    int getControllerForParameter (int bank, int program, int parameterId);
-    void unmapControllersOfEmptyRoutes();
-
-    void initProgram();
-    void revertProgram();
-    void setModderMute (int parameterId, int slot, bool mute);
-    void setModderOrder (int parameterId, const std::array<int, numModSources>& slots, int from, int to);
-    void swapDrawerElements (int a, int b);
-    void updateDrawerDiffers();
-    void setBankRevertBaseline (int bank);
-
-    StoredProgram& currentStoredProgram();
-
-    /** Sets a value through setParameter and reports it to the host, as a refusal or a
-        reset of another parameter must. */
-    void setAndReportToHost (int parameterId, float value);
-
-    /** Tells the host a parameter's new value. */
-    void reportToHost (int parameterId, float value);
-
-    // The host's own callback, for reporting values the processor itself changes.
-    std::function<VstHostCallbackType> hostCallback;
+    friend class BlockScheduler;
+    friend struct ProcessorTestAccess;
 
     //==============================================================================
-    // Program, bank and state documents
-
-private:
+    // Parameter application
     /** What a setting's change asks of the engine, or that the change is refused. */
     struct RestartRequest
     {
@@ -342,43 +216,120 @@ private:
         bool refused = false;
     };
 
+    /** Applies a plain setting, value or map (also for MIDI controllers); false when the
+        value was refused. Queues the value's notice; both locks must be held. */
+    bool applySettingValue (int parameterId, float newValue);
     RestartRequest restartRequestFor (const PluginParameter& parameter, float newValue) const;
+    RestartRequest freerunRequest (int lfo, float newValue) const;
 
     void applyAssignment (int assignmentId, float newValue);
     void releaseOldTarget (int assignmentId, int oldTarget);
     void separateSiblingsFrom (int assignmentId, int target);
-    void insertDrawerElement (int assignmentId, float value, int target);
-    void removeDrawerElementAt (size_t position);
-    void removeDrawerElementOf (int assignmentId);
     void resetRouteMaps (int assignmentId);
     void activateRouteSlots (int assignmentId, int target);
+
+    /** Unlinks a route from its old target, unassigning the routes on its maps too. */
+    void unassignRoute (int assignmentId, int oldTargetId);
     void releaseSlot (int parameterId, int slot, bool outsideSwitch);
 
     int numMapsOfRoute (int assignmentId) const;
     bool isOutsideSwitch() const noexcept;
     bool sourceHasRoutedTarget (int firstAssignmentId) const;
-    static bool drawerDiffersFromRevert (const StoredProgram& stored);
-    static bool ordersDifferFromRevert (const StoredProgram& stored);
 
-    // Routes whose unassignment is under way, so that loops of references end.
-    std::bitset<numParameters> routesBeingUnassigned;
-
-    void compactNotices();
-
+    //==============================================================================
+    // Programs
     void storeLiveControllerMap (StoredProgram& stored);
     void clearRoutesOf (const StoredProgram& stored);
     void applyStoredProgram (StoredProgram& next);
     void queueSwitchNotices (StoredProgram& next, StoredProgram* previous, int newScroll, int oldScroll);
     void setSlotMuted (int parameterId, int slot, bool muted);
     bool isSlotActive (int parameterId, int slot) const;
-    static bool mutesDifferFromRevert (const StoredProgram& stored);
-
+    void updateDrawerDiffers();
+    void setBankRevertBaseline (int bank);
     void changeStateFlags (juce::uint32 bits, bool set);
     bool stateFlagSet (juce::uint32 bit) const noexcept;
-    void initialiseProgramStorage();
+
+    /** Copies stateFlags into the engine's seven state booleans. */
+    void mirrorStateFlags();
+
+    //==============================================================================
+    // Controllers
+    void unmapControllersOfEmptyRoutes();
+
+    //==============================================================================
+    // Documents: copied under the read locks, built after them.
+    void takeProgramSnapshot (int bank, int program, ProgramSnapshot& snapshot) const;
+    void takeBankSnapshot (int bank, BankSnapshot& snapshot) const;
+    void takeStateSnapshot (StateSnapshot& snapshot) const;
+
+    bool readBankDocument (const juce::XmlElement* element, bool ignoreVersion, std::vector<ProgramTables>& loaded);
+    void applyLoadedProgram (const ProgramTables& tables);
+    void applyLoadedBank (int bank, const std::vector<ProgramTables>& loaded, const juce::String& bankName, bool finish);
+    void storeProgramTables (StoredProgram& stored, const ProgramTables& tables);
+
+    struct BankRevertData;
+    struct RestoredState;
+    void readState (const juce::XmlElement& state, RestoredState& restored);
+    void restoreState (const RestoredState& restored);
+    void restoreBankState (const BankRevertData& data, const std::vector<ProgramTables>& loaded,
+                           const juce::String& bankName, int bank);
+    void applyBankRevertData (int bank, const BankRevertData& data);
+    void selectFirstProgramAfterRefusal (const juce::String& message);
+
+    //==============================================================================
+    // Audio
     void carryOverReleases (const juce::MidiBuffer& midiMessages);
     void dispatchCarriedEvents();
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+
+    //==============================================================================
+    ParameterModel model;
+    PinkNoise pinkNoise;
+
+    // Host and transport
+    const juce::String versionText { "1.0.0" };
+    int lookaheadSamples = initialLatencySamples;
+    double sampleRate = -1.0;
+    juce::uint32 stateFlags = 0;
+    double hostTempo = 120.0;
+
+    ProgramStorage storage { model };
+    RouteEditing routes { model };
+    ControllerMap controllers;
+    NoticeChannel noticeQueue;
+    std::shared_ptr<const juce::XmlElement> clipboardProgram;
+
+    // Editor state that outlives an editor, and the texts of the last refusals.
+    bool drawerOpen = false;
+    bool revertFaceShown = false;
+    juce::String pendingMessage, programLoadError, bankLoadError;
+    juce::String browseFolder;
+    juce::File settingsFile;
+
+    // Locks and operation flags
+    ProcessorLock programLock, controlLock;
+    int lockOwner = 0;
+    bool engineLinked = true;
+    bool programLoadActive = false;
+    bool bankLoadClosing = false;
+    bool bulkLoadActive = false;
+    bool revertActive = false;
+
+    // Routes whose unassignment is under way, so that loops of references end.
+    std::bitset<numParameters> routesBeingUnassigned;
+
+    std::unique_ptr<SynthEngine> synthEngine;
+    std::unique_ptr<BlockScheduler> blockScheduler;
+
+    // The host's own callback, for reporting values the processor itself changes.
+    std::function<VstHostCallbackType> hostCallback;
+
+    /** Events a block could not deliver (it was bypassed or a lock was taken) that must
+        not be lost: note-offs, all-notes-off and the pitch wheel. The next block that
+        gets its locks dispatches them first. */
+    static constexpr int maxCarriedEvents = 512;
+    std::array<juce::MidiMessage, maxCarriedEvents> carriedEvents;
+    int numCarriedEvents = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZphsynthAAudioProcessor)
 };

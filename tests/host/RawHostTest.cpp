@@ -31,6 +31,37 @@ namespace
     }
 }
 
+TEST (RawHost, OpeningChangesNoFlagAndNoneOffersAnEditor)
+{
+    constexpr int hasEditorFlag = 1;
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+
+    EXPECT_EQ (host.getFlagsBeforeOpen(), host.getEffect().flags);
+    EXPECT_EQ (0, host.getEffect().flags & hasEditorFlag);
+}
+
+TEST (RawHost, TheTwoOutputPinsAreNamedByNumberAndBothStereo)
+{
+    constexpr int pinIsActive = 1, pinIsStereo = 2;
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+
+    for (int pin = 0; pin < 2; ++pin)
+    {
+        SCOPED_TRACE (pin);
+        VstPinProperties properties {};
+        ASSERT_EQ (1, host.dispatch (RawVstHost::opGetOutputProperties, pin, 0, &properties));
+        EXPECT_STREQ (std::to_string (pin + 1).c_str(), properties.label);
+        EXPECT_STREQ (std::to_string (pin + 1).c_str(), properties.shortLabel);
+        EXPECT_EQ (pinIsActive | pinIsStereo, properties.flags & (pinIsActive | pinIsStereo));
+    }
+
+    VstPinProperties beyond {};
+    EXPECT_EQ (0, host.dispatch (RawVstHost::opGetOutputProperties, 2, 0, &beyond));
+    EXPECT_EQ (0, host.dispatch (RawVstHost::opGetInputProperties, 0, 0, &beyond));
+}
+
 TEST (RawHost, EffectRecordDescribesTheInstrument)
 {
     RawVstHost host (QUORVANE_PLUGIN_PATH);

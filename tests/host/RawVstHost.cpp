@@ -80,6 +80,7 @@ RawVstHost::RawVstHost (const std::string& libraryPath)
     if (effect != nullptr)
     {
         effect->resvd1 = reinterpret_cast<VstIntPtr> (this);
+        flagsBeforeOpen = effect->flags;
         dispatch (opOpen);
     }
 }
@@ -214,11 +215,13 @@ VstIntPtr VSTCALLBACK RawVstHost::hostCallback (AEffect* effect, VstInt32 opcode
 VstIntPtr RawVstHost::handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr, float opt)
 {
     const std::lock_guard<std::mutex> lock (callLock);
-    hostCalls.push_back (opcode);
+
+    if (recording)
+        hostCalls.push_back (opcode);
 
     switch (opcode)
     {
-        case hostAutomate:       automated.push_back ({ index, opt }); return 0;
+        case hostAutomate:       if (recording) automated.push_back ({ index, opt }); return 0;
         case hostGetSampleRate:  return (VstIntPtr) sampleRate;
         case hostGetBlockSize:   return blockSize;
         case hostGetTime:        return hasTransport ? reinterpret_cast<VstIntPtr> (&timeInfo) : 0;

@@ -22,7 +22,8 @@ public:
         opOpen = 0, opClose = 1, opSetProgram = 2, opGetProgram = 3, opGetProgramName = 5,
         opGetParamDisplay = 7, opGetParamName = 8, opSetSampleRate = 10, opSetBlockSize = 11,
         opMainsChanged = 12, opGetChunk = 23, opSetChunk = 24, opProcessEvents = 25,
-        opCanBeAutomated = 26, opGetProgramNameIndexed = 29, opGetPlugCategory = 35, opSetBypass = 44,
+        opCanBeAutomated = 26, opGetProgramNameIndexed = 29, opGetInputProperties = 33, opGetOutputProperties = 34,
+        opGetPlugCategory = 35, opSetBypass = 44,
         opGetEffectName = 45, opGetVendorString = 47, opGetProductString = 48, opGetVendorVersion = 49,
         opCanDo = 51, opGetTailSize = 52, opGetVstVersion = 58, opStartProcess = 71, opStopProcess = 72
     };
@@ -45,6 +46,9 @@ public:
 
     bool isOpen() const noexcept  { return effect != nullptr; }
     AEffect& getEffect() noexcept { return *effect; }
+
+    /** The record's flags as the entry point returned it, before the host opened it. */
+    VstInt32 getFlagsBeforeOpen() const noexcept  { return flagsBeforeOpen; }
 
     VstIntPtr dispatch (int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     std::string dispatchText (int opcode, int index = 0);
@@ -69,6 +73,10 @@ public:
     void clearHostCalls();
     std::vector<Automation> automations();
 
+    /** Whether the plug-in's calls are recorded (they are at first); a host that does not
+        record them allocates nothing when the plug-in calls it. */
+    void setRecording (bool shouldRecord) noexcept    { recording = shouldRecord; }
+
     /** The host's transport for audioMasterGetTime; nothing when tempo is 0. */
     void setTransport (double tempo, double ppqPosition);
 
@@ -78,6 +86,7 @@ private:
 
     void* library = nullptr;
     AEffect* effect = nullptr;
+    VstInt32 flagsBeforeOpen = 0;
     double sampleRate = 44100.0;
     int blockSize = 512;
 
@@ -86,4 +95,5 @@ private:
     std::vector<Automation> automated;
     VstTimeInfo timeInfo {};
     bool hasTransport = false;
+    std::atomic<bool> recording { true };
 };

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -260,6 +262,69 @@ TEST (ParameterCatalogue, FirstAssignmentTables)
     EXPECT_EQ ((std::array<int, 3> { 247, 315, 383 }), m.lfoFirstAssignment);
     EXPECT_EQ ((std::array<int, 4> { 454, 513, 572, 631 }), m.envFirstAssignment);
     EXPECT_EQ ((std::array<int, 2> { 679, 727 }), m.oscFirstAssignment);
+}
+
+TEST (ParameterCatalogue, EachNoteRestartRuleIsCarriedByItsSettings)
+{
+    const auto& catalogue = parameterCatalogue();
+
+    auto idsWithRule = [&] (int rule)
+    {
+        std::vector<int> ids;
+
+        for (size_t id = 0; id < catalogue.size(); ++id)
+            if (catalogue[id].noteRestart == rule)
+                ids.push_back ((int) id);
+
+        return ids;
+    };
+
+    const std::pair<int, std::vector<int>> rules[] =
+    {
+        { NoteRestart::always,                   { 0, 5, 12, 17, 27, 32, 40, 41, 45, 46, 450, 452, 509, 511, 568, 570, 627, 629, 776 } },
+        { NoteRestart::whilePortamentoOn,        { 33 } },
+        { NoteRestart::whileLfoFreerunAndRouted, { 240, 308, 376 } },
+        { NoteRestart::whileEnvelopeRouted,      { 453, 512, 571, 630 } },
+        { NoteRestart::freerunSwitch,            { 244, 312, 380 } },
+    };
+
+    for (const auto& [rule, ids] : rules)
+    {
+        EXPECT_EQ (ids, idsWithRule (rule)) << "rule " << rule;
+
+        // Only settings the processor examines for a restart carry a rule.
+        for (auto id : ids)
+            EXPECT_TRUE (catalogue[(size_t) id].restartsNotes) << catalogue[(size_t) id].name;
+    }
+
+    std::vector<int> glideResets;
+
+    for (size_t id = 0; id < catalogue.size(); ++id)
+        if (catalogue[id].resetsGlide)
+            glideResets.push_back ((int) id);
+
+    EXPECT_EQ ((std::vector<int> { 32, 40 }), glideResets);
+}
+
+TEST (ParameterCatalogue, TheEngineTrackedSettingsInTheEnginesOrder)
+{
+    const std::array<const char*, EngineTracked::count> names
+    {
+        "Filter Smoothness", "Velocity Curve", "Keytrack Curve", "Unison Asymmetry", "Max Polyphony",
+        "Unison Voices", "Note Mode", "Portamento Origin", "Portamento OnOff"
+    };
+
+    const auto ids = engineTrackedIds();
+
+    for (size_t position = 0; position < names.size(); ++position)
+    {
+        EXPECT_EQ (findParameterId (names[position]), ids[position]) << names[position];
+        EXPECT_EQ ((int) position, parameterCatalogue()[(size_t) ids[position]].engineTracked);
+    }
+
+    EXPECT_EQ ((std::array<int, EngineTracked::count> { 780, 779, 778, 777, 776, 41, 40, 35, 32 }), ids);
+    EXPECT_EQ (776, findParameterId ("Max Polyphony"));
+    EXPECT_EQ (-1, findParameterId ("max polyphony"));
 }
 
 TEST (ParameterCatalogue, FlaggedIds)

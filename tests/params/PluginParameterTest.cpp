@@ -134,7 +134,7 @@ TEST_F (PluginParameterTest, CutoffTextFollowsTheSampleRate)
 
     for (const auto& c : cases)
     {
-        model.setCutoffSampleRate (c.sampleRate);
+        model.setSampleRateSettings (SampleRateSettings::forRate (c.sampleRate));
         EXPECT_EQ (c.expected, cutoff.getText (c.value)) << c.sampleRate << " Hz, " << c.value;
     }
 }

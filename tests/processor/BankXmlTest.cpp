@@ -2,6 +2,8 @@
 
 #include "processor/FactoryBanks.h"
 
+using Access = ProcessorTestAccess;
+
 class BankXml : public DocumentFixture
 {
 public:
@@ -43,7 +45,7 @@ TEST_F (BankXml, ABankFileLoadsIntoAnotherBankNamedAfterTheFile)
     ASSERT_NE (document, nullptr);
     ASSERT_TRUE (processor->loadBankXml (document.get(), 1, file.getFileName(), false, true));
 
-    EXPECT_EQ (juce::String ("Pads.bxl"), processor->bankNames[1]);
+    EXPECT_EQ (juce::String ("Pads.bxl"), Access::storage (*processor).getBankName (1));
     EXPECT_EQ (ZphsynthAAudioProcessor::programsPerBank, processor->getCurrentProgram());
 
     for (int program = 0; program < ZphsynthAAudioProcessor::programsPerBank; ++program)
@@ -90,7 +92,7 @@ TEST_F (BankXml, ProgramsTheDocumentLacksBecomeDefaultProgramsThatCanBeSavedAgai
     editBankZero();
     ASSERT_TRUE (processor->loadBankXml (bankWithPrograms (10).get(), 2, {}, false, true));
 
-    EXPECT_EQ (juce::String ("Default Bank 3"), processor->bankNames[2]);
+    EXPECT_EQ (juce::String ("Default Bank 3"), Access::storage (*processor).getBankName (2));
     EXPECT_EQ (juce::String ("Pad"), programCopy (2, 3).name);
 
     const auto defaultProgram = programCopy (1, 20);
@@ -163,10 +165,10 @@ TEST_F (BankXml, RefusedDocumentsChangeNothing)
     {
         SCOPED_TRACE (testCase.what);
         const auto before = tables();
-        processor->bankLoadError = "stale";
+        ProcessorTestAccess::bankLoadError (*processor) = "stale";
 
         EXPECT_FALSE (processor->loadBankXml (changed (*document, testCase.change).get(), 1, "Refused.bxl", false, true));
-        EXPECT_EQ (juce::String (testCase.error), processor->bankLoadError);
+        EXPECT_EQ (juce::String (testCase.error), ProcessorTestAccess::bankLoadError (*processor));
         EXPECT_EQ ("", firstDifference (before, tables()));
     }
 
@@ -186,12 +188,12 @@ TEST_F (BankXml, FactoryBanksAreTheBaselineAfterConstruction)
 
     for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
     {
-        EXPECT_EQ (ZphsynthAAudioProcessor::defaultBankName (bank), processor->bankNames[bank]);
+        EXPECT_EQ (ZphsynthAAudioProcessor::defaultBankName (bank), Access::storage (*processor).getBankName (bank));
 
         for (int program = 0; program < ZphsynthAAudioProcessor::programsPerBank; ++program)
         {
             EXPECT_FALSE (storedProgram (bank, program).programDiffers);
-            EXPECT_TRUE (processor->programNames[(size_t) bank][program].isNotEmpty());
+            EXPECT_TRUE (storage().getName (bank, program).isNotEmpty());
         }
     }
 

@@ -1,5 +1,5 @@
 #include "processor/BlockScheduler.h"
-#include "processor/ZphsynthAAudioProcessor.h"
+#include "processor/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,7 @@ TEST_F (BlockSchedulerTest, PrepareSetsTheLatencyOnlyWhenTheRateChanges)
     processor->prepareToPlay (0.0, 512);
     processor->prepareToPlay (-1.0, 512);
     EXPECT_EQ (96, processor->getLatencySamples());
-    EXPECT_EQ (48000.0, processor->sampleRate);
+    EXPECT_EQ (48000.0, ProcessorTestAccess::sampleRate (*processor));
 }
 
 TEST_F (BlockSchedulerTest, ABlockThatCannotHaveItsLocksRendersNothingAndKeepsItsReleases)
@@ -160,7 +160,7 @@ TEST_F (BlockSchedulerTest, ABlockThatCannotHaveItsLocksRendersNothingAndKeepsIt
     std::atomic<bool> locked { false }, release { false };
     std::thread holder ([&]
     {
-        const juce::ScopedWriteLock hold (processor->programLock);
+        const juce::ScopedWriteLock hold (processor->getProgramLock());
         locked = true;
 
         while (! release)
@@ -178,11 +178,11 @@ TEST_F (BlockSchedulerTest, ABlockThatCannotHaveItsLocksRendersNothingAndKeepsIt
 
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_EQ (0.0f, block.getMagnitude (0, 256));
-    EXPECT_EQ (2, processor->numCarriedEvents);
+    EXPECT_EQ (2, ProcessorTestAccess::numCarriedEvents (*processor));
 
     juce::MidiBuffer empty;
     processor->processBlock (block, empty);
-    EXPECT_EQ (0, processor->numCarriedEvents);
+    EXPECT_EQ (0, ProcessorTestAccess::numCarriedEvents (*processor));
 }
 
 TEST_F (BlockSchedulerTest, TwoInstancesStayIndependent)

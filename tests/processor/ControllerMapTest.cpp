@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 
-class ControllerMap : public ProcessorFixture
+class ControllerMapping : public ProcessorFixture
 {
 public:
     int lpfCutoff() const   { return idOf ("LPF Fc"); }
@@ -10,14 +10,14 @@ public:
         std::vector<int> rows;
 
         for (int row = 0; row < ZphsynthAAudioProcessor::numControllers; ++row)
-            if (processor->controllerTable[(size_t) row][(size_t) parameterId])
+            if (controllerMap().row ((size_t) row)[(size_t) parameterId])
                 rows.push_back (row);
 
         return rows;
     }
 };
 
-TEST_F (ControllerMap, AParameterFollowsOneControllerAtMost)
+TEST_F (ControllerMapping, AParameterFollowsOneControllerAtMost)
 {
     processor->assignParameterToController (7, 300);
     processor->assignParameterToController (9, 300);
@@ -27,7 +27,7 @@ TEST_F (ControllerMap, AParameterFollowsOneControllerAtMost)
     EXPECT_TRUE (rowsOf (300).empty());
 }
 
-TEST_F (ControllerMap, MidiLearnMapsTheArmedParametersThenOnlyDrives)
+TEST_F (ControllerMapping, MidiLearnMapsTheArmedParametersThenOnlyDrives)
 {
     processor->setLearnArmed (300, true);
     processor->setLearnArmed (301, true);
@@ -36,7 +36,7 @@ TEST_F (ControllerMap, MidiLearnMapsTheArmedParametersThenOnlyDrives)
 
     EXPECT_EQ (std::vector<int> { 11 }, rowsOf (300));
     EXPECT_EQ (std::vector<int> { 11 }, rowsOf (301));
-    EXPECT_TRUE (processor->learnArmed.none());
+    EXPECT_TRUE (controllerMap().getLearnArmed().none());
     EXPECT_EQ (1.0f, processor->getParameter (300));
     EXPECT_EQ (1.0f, processor->getParameter (301));
 
@@ -53,7 +53,7 @@ TEST_F (ControllerMap, MidiLearnMapsTheArmedParametersThenOnlyDrives)
     EXPECT_TRUE (hostReports.empty());
 }
 
-TEST_F (ControllerMap, SelectorsAreNeverMappedOrDriven)
+TEST_F (ControllerMapping, SelectorsAreNeverMappedOrDriven)
 {
     // A controller would set a selector without wiring its route.
     const int selector = selectorOf (ModSource::vel);
@@ -61,15 +61,15 @@ TEST_F (ControllerMap, SelectorsAreNeverMappedOrDriven)
     struct Case
     {
         const char* what;
-        void (*map) (ControllerMap&, int selector);
+        void (*map) (ControllerMapping&, int selector);
     };
 
     const Case cases[] =
     {
-        { "assigned", [] (ControllerMap& t, int s) { t.processor->assignParameterToController (5, s); } },
-        { "learned",  [] (ControllerMap& t, int s) { t.processor->setLearnArmed (s, true);
+        { "assigned", [] (ControllerMapping& t, int s) { t.processor->assignParameterToController (5, s); } },
+        { "learned",  [] (ControllerMapping& t, int s) { t.processor->setLearnArmed (s, true);
                                                      t.processor->handleMidiController (5, 127); } },
-        { "stored",   [] (ControllerMap& t, int s) { t.storedProgram (0, 1).programControllerNumbers = { 5 };
+        { "stored",   [] (ControllerMapping& t, int s) { t.storedProgram (0, 1).programControllerNumbers = { 5 };
                                                      t.storedProgram (0, 1).programControllerParams = { s };
                                                      t.processor->setCurrentProgram (1); } },
     };
@@ -87,7 +87,7 @@ TEST_F (ControllerMap, SelectorsAreNeverMappedOrDriven)
     }
 }
 
-TEST_F (ControllerMap, AStoredMapKeepsEachParameterOnOneController)
+TEST_F (ControllerMapping, AStoredMapKeepsEachParameterOnOneController)
 {
     auto& stored = storedProgram (0, 1);
     stored.programControllerNumbers = { 5, 9, 200, 6 };
@@ -101,7 +101,7 @@ TEST_F (ControllerMap, AStoredMapKeepsEachParameterOnOneController)
     EXPECT_EQ (processor->getControllerForParameter (0, 1, lpfCutoff()), rowsOf (lpfCutoff())[0]);
 }
 
-TEST_F (ControllerMap, TheMapFollowsTheProgram)
+TEST_F (ControllerMapping, TheMapFollowsTheProgram)
 {
     processor->assignParameterToController (7, lpfCutoff());
     processor->setCurrentProgram (1);
@@ -118,7 +118,7 @@ TEST_F (ControllerMap, TheMapFollowsTheProgram)
     EXPECT_EQ (100.0f / 127.0f, processor->getParameter (lpfCutoff()));
 }
 
-TEST_F (ControllerMap, UnassigningARouteDropsTheControllersOfItsMaps)
+TEST_F (ControllerMapping, UnassigningARouteDropsTheControllersOfItsMaps)
 {
     const int selector = selectorOf (ModSource::vel);
     assign (selector, lpfCutoff());
@@ -131,7 +131,7 @@ TEST_F (ControllerMap, UnassigningARouteDropsTheControllersOfItsMaps)
     EXPECT_EQ (1u, noticesOfKind (ChangeNotice::controllerMapsDropped).size());
 }
 
-TEST_F (ControllerMap, AFreerunSwitchTheRuleRefusesKeepsItsValue)
+TEST_F (ControllerMapping, AFreerunSwitchTheRuleRefusesKeepsItsValue)
 {
     const int freerun = idOf ("Lfo1 Freerun");
     assign (selectorOf (ModSource::vel), idOf ("Lfo1 Rate"));

@@ -318,7 +318,7 @@ TEST_F (RecipeValues, ReadAsTheParametersShowThem)
         { "Env4 Decay", "3/2 beats", choice, "3/2 Beats" }  // Env4 synced at 1x
     };
 
-    processor->setCutoffSampleRate (44100.0);
+    model().setSampleRateSettings (SampleRateSettings::forRate (44100.0));
     processor->setParameter (idOf ("Lfo2 Sync"), 1.0f);
     processor->setParameter (idOf ("Lfo2 Sync Range"), 1.0f / 3.0f);
     processor->setParameter (idOf ("Env4 Sync"), 0.25f);
@@ -358,13 +358,13 @@ public:
             ASSERT_NE (document, nullptr) << "factory bank " << bank + 1 << " is not compiled into the plug-in";
             ASSERT_TRUE (processor->loadBankXml (document.get(), bank, ZphsynthAAudioProcessor::defaultBankName (bank),
                                                  false, true))
-                << "factory bank " << bank + 1 << " was refused: " << processor->bankLoadError;
+                << "factory bank " << bank + 1 << " was refused: " << ProcessorTestAccess::bankLoadError (*processor);
         }
     }
 
     juce::String nameOf (int bank, int program) const
     {
-        return processor->programNames[(size_t) bank][program];
+        return storage().getName (bank, program);
     }
 
     std::vector<StoredRoute> routesOf (int bank, int program) const
@@ -597,7 +597,7 @@ TEST_F (FactoryBankPrograms, SelectingEachProgramLeavesEveryLiveValueAtItsStored
             EXPECT_EQ (route.target, targetOf (route.selector)) << parameter (route.selector).name;
 
         EXPECT_FALSE (stored.programDiffers);
-        EXPECT_TRUE (processor->checkFreerunModulation (-1, false, -1, -1));
+        EXPECT_TRUE (model().checkFreerunModulation (-1, false, -1, -1));
     }
 }
 
@@ -665,8 +665,7 @@ TEST_F (FactoryBankPrograms, EveryDesignedProgramSoundsCleanlyAndAsItselfThrough
 {
     prepareToRender();
 
-    if (! engineSounds())
-        GTEST_SKIP() << "NOT VERIFIED: the engine renders no sound yet, so the factory programs cannot be heard";
+    ASSERT_TRUE (engineSounds()) << "a default program renders no sound: the factory programs cannot be heard";
 
     std::vector<std::pair<juce::String, Fingerprint>> fingerprints;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using Access = ProcessorTestAccess;
+
 class HostState : public DocumentFixture
 {
 public:
@@ -25,10 +27,10 @@ public:
 
         storedProgram (0, 7).drawerScroll = 120;
         storedProgram (2, 4).drawerScroll = 67;
-        processor->clipboardProgram = processor->createProgramXml (0, 0, true);
-        processor->copiedControllerPairs = { { 7, lpfCutoff() }, { 9, masterGain() } };
-        processor->browseFolder = temporary.folder.getFullPathName();
-        processor->drawerOpen = true;
+        Access::clipboardProgram (*processor) = processor->createProgramXml (0, 0, true);
+        Access::controllers (*processor).setCopiedPairs ({ { 7, lpfCutoff() }, { 9, masterGain() } });
+        Access::browseFolder (*processor) = temporary.folder.getFullPathName();
+        Access::drawerOpen (*processor) = true;
         processor->setCurrentProgram (77);
     }
 
@@ -55,16 +57,16 @@ TEST_F (HostState, TheWholeStateComesBackInAFreshProcessor)
     auto restored = freshProcessor();
     restore (*restored, stateOf (*processor));
 
-    EXPECT_TRUE (restored->pendingMessage.isEmpty());
+    EXPECT_TRUE (Access::pendingMessage (*restored).isEmpty());
     EXPECT_EQ ("", firstDifference (expectedAfterRestore (saved), tablesOf (*restored)));
-    EXPECT_EQ (juce::String ("Pads.bxl"), restored->bankNames[1]);
+    EXPECT_EQ (juce::String ("Pads.bxl"), Access::storage (*restored).getBankName (1));
     EXPECT_TRUE (storedProgram (1, 2).programDiffers);
 
     // Revert returns to the same baseline in both: the bank file's.
     processor->revertProgram();
     restored->revertProgram();
     EXPECT_EQ ("", firstDifference (programCopy (1, 2), programCopyOf (*restored, 1, 2)));
-    EXPECT_FALSE (restored->programs[1][2].programDiffers);
+    EXPECT_FALSE (Access::storage (*restored).get (1, 2).programDiffers);
 }
 
 TEST_F (HostState, EmptyRevertListsComeBackEmpty)
@@ -82,8 +84,8 @@ TEST_F (HostState, EmptyRevertListsComeBackEmpty)
     EXPECT_TRUE (program.revertMutes.empty());
 
     restored->revertProgram();
-    EXPECT_TRUE (restored->programs[0][0].drawerIds.empty());
-    EXPECT_TRUE (restored->programs[0][0].modderMutes.empty());
+    EXPECT_TRUE (Access::storage (*restored).get (0, 0).drawerIds.empty());
+    EXPECT_TRUE (Access::storage (*restored).get (0, 0).modderMutes.empty());
 }
 
 TEST_F (HostState, TheChunkIsFramedAsHostsExpectAndBothFramesRead)
@@ -198,10 +200,10 @@ TEST_F (HostState, ChunksThatAreNotAStateChangeNothing)
     {
         SCOPED_TRACE (what);
         const auto before = tables();
-        processor->pendingMessage = "stale";
+        Access::pendingMessage (*processor) = "stale";
 
         restore (*processor, chunk);
-        EXPECT_TRUE (processor->pendingMessage.isEmpty());
+        EXPECT_TRUE (Access::pendingMessage (*processor).isEmpty());
         EXPECT_EQ ("", firstDifference (before, tables()));
     }
 
@@ -217,7 +219,7 @@ TEST_F (HostState, AnotherMajorVersionIsRefusedAndSelectsTheFirstProgram)
 
     restore (*processor, chunkOf (*state));
 
-    EXPECT_EQ (juce::String ("Session version (2) != plugin version (1)."), processor->pendingMessage);
+    EXPECT_EQ (juce::String ("Session version (2) != plugin version (1)."), Access::pendingMessage (*processor));
     EXPECT_EQ (0, processor->getCurrentProgram());
 
     auto after = tables();
@@ -274,14 +276,14 @@ TEST_F (HostState, ARefusedBankKeepsTheBanksBeforeItAndAppliesNothingElse)
         processor->setParameter (hpfCutoff(), level);
         processor->setCurrentProgram (1);
         processor->setCurrentProgram (0);
-        processor->browseFolder = "/";
-        processor->pendingMessage.clear();
+        Access::browseFolder (*processor) = "/";
+        Access::pendingMessage (*processor).clear();
         const auto before = tables();
 
         restore (*processor, chunkOf (*changed (*state, testCase.change)));
         const auto after = tables();
 
-        EXPECT_EQ (juce::String ("Saved session appears invalid/corrupted."), processor->pendingMessage);
+        EXPECT_EQ (juce::String ("Saved session appears invalid/corrupted."), Access::pendingMessage (*processor));
         EXPECT_EQ (0, processor->getCurrentProgram());
 
         for (size_t i = 0; i < after.programs.size(); ++i)
@@ -354,53 +356,53 @@ TEST_F (HostState, RestoreEdgeCases)
     const Case cases[] =
     {
         { "a folder that no longer exists", [] (juce::XmlElement& root) { root.setAttribute ("LastBrowseDirectory", "/no/such/folder"); },
-                                            [] (const ZphsynthAAudioProcessor& p) { return p.browseFolder.isEmpty(); } },
+                                            [] (const ZphsynthAAudioProcessor& p) { return Access::browseFolder (p).isEmpty(); } },
         { "no clipboard program",           [] (juce::XmlElement& root) { root.removeChildElement (&child (root, "ClipboardQuorvaneProgram"), true); },
-                                            [] (const ZphsynthAAudioProcessor& p) { return p.clipboardProgram == nullptr; } },
+                                            [] (const ZphsynthAAudioProcessor& p) { return Access::clipboardProgram (p) == nullptr; } },
         { "a clipboard of version 2",       [] (juce::XmlElement& root) { child (root, "ClipboardQuorvaneProgram").setAttribute ("Version", "2.0"); },
-                                            [] (const ZphsynthAAudioProcessor& p) { return p.clipboardProgram == nullptr; } },
+                                            [] (const ZphsynthAAudioProcessor& p) { return Access::clipboardProgram (p) == nullptr; } },
         { "copied pairs of version 2",      [] (juce::XmlElement& root) { child (root, "CopiedCC").setAttribute ("Version", "2.0"); },
-                                            [] (const ZphsynthAAudioProcessor& p) { return p.copiedControllerPairs == std::vector<std::pair<int, int>> { { 5, 6 } }; } },
+                                            [] (const ZphsynthAAudioProcessor& p) { return Access::controllers (p).getCopiedPairs() == std::vector<std::pair<int, int>> { { 5, 6 } }; } },
         { "no Bank2",                       [] (juce::XmlElement& root) { root.removeChildElement (&child (root, "Bank2"), true); },
-                                            [] (const ZphsynthAAudioProcessor& p) { return p.bankNames[1] == "Kept" && p.drawerOpen; } },
+                                            [] (const ZphsynthAAudioProcessor& p) { return Access::storage (p).getBankName (1) == "Kept" && Access::drawerOpen (p); } },
         { "a listed program without changes", [] (juce::XmlElement& root)
                                             {
                                                 child (child (root, "Bank3"), "RevertStates").createNewChildElement ("Program")->setAttribute ("ProgIndex", 40);
                                             },
-                                            [] (const ZphsynthAAudioProcessor& p) { return p.programs[2][40].programDiffers && p.programs[2][40].differsBits.none(); } }
+                                            [] (const ZphsynthAAudioProcessor& p) { return Access::storage (p).get (2, 40).programDiffers && Access::storage (p).get (2, 40).differsBits.none(); } }
     };
 
     editCurrentProgram();
-    processor->clipboardProgram = processor->createProgramXml (0, 0, true);
-    processor->copiedControllerPairs = { { 3, 4 } };
-    processor->drawerOpen = true;
-    processor->bankNames.set (1, "Written");
+    Access::clipboardProgram (*processor) = processor->createProgramXml (0, 0, true);
+    Access::controllers (*processor).setCopiedPairs ({ { 3, 4 } });
+    Access::drawerOpen (*processor) = true;
+    Access::storage (*processor).setBankName (1, "Written");
     const auto state = stateDocument (stateOf (*processor));
     auto restored = freshProcessor();
 
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.what);
-        restored->bankNames.set (1, "Kept");
-        restored->copiedControllerPairs = { { 5, 6 } };
-        restored->clipboardProgram = std::make_unique<juce::XmlElement> ("Old");
-        restored->drawerOpen = false;
+        Access::storage (*restored).setBankName (1, "Kept");
+        Access::controllers (*restored).setCopiedPairs ({ { 5, 6 } });
+        Access::clipboardProgram (*restored) = std::make_unique<juce::XmlElement> ("Old");
+        Access::drawerOpen (*restored) = false;
         restore (*restored, chunkOf (*changed (*state, testCase.change)));
 
-        EXPECT_TRUE (restored->pendingMessage.isEmpty());
+        EXPECT_TRUE (Access::pendingMessage (*restored).isEmpty());
         EXPECT_TRUE (testCase.holds (*restored));
     }
 }
 
 TEST_F (HostState, CopiedPairsComeBackReversedAfterOneRoundAndInOrderAfterTwo)
 {
-    processor->copiedControllerPairs = { { 1, 10 }, { 2, 20 }, { 3, 30 } };
+    Access::controllers (*processor).setCopiedPairs ({ { 1, 10 }, { 2, 20 }, { 3, 30 } });
 
     auto once = freshProcessor();
     restore (*once, stateOf (*processor));
-    EXPECT_EQ ((std::vector<std::pair<int, int>> { { 3, 30 }, { 2, 20 }, { 1, 10 } }), once->copiedControllerPairs);
+    EXPECT_EQ ((std::vector<std::pair<int, int>> { { 3, 30 }, { 2, 20 }, { 1, 10 } }), Access::controllers (*once).getCopiedPairs());
 
-    const auto original = processor->copiedControllerPairs;
+    const auto original = Access::controllers (*processor).getCopiedPairs();
     restore (*processor, stateOf (*once));
-    EXPECT_EQ (original, processor->copiedControllerPairs);
+    EXPECT_EQ (original, Access::controllers (*processor).getCopiedPairs());
 }

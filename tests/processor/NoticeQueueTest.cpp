@@ -107,7 +107,7 @@ TEST_F (NoticeQueue, CompactionNeverWaitsForTheLock)
     std::promise<void> taken, release;
     std::thread holder ([&]
     {
-        const juce::ScopedReadLock scope (processor->controlLock);
+        const juce::ScopedReadLock scope (processor->getControlLock());
         taken.set_value();
         release.get_future().wait();
     });

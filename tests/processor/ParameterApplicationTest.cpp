@@ -26,7 +26,7 @@ public:
 
 TEST_F (ParameterApplication, IdsOutsideTheTableAreIgnored)
 {
-    for (auto id : { -1, numParameters, parameterBitCount - 1, parameterBitCount, INT_MAX, INT_MIN })
+    for (auto id : { -1, numParameters, ProcessorLimits::parameterBitCount - 1, ProcessorLimits::parameterBitCount, INT_MAX, INT_MIN })
     {
         SCOPED_TRACE (id);
         processor->setParameter (id, 0.7f);
@@ -78,7 +78,7 @@ TEST_F (ParameterApplication, RefusedAssignmentsAnswerWithTheStandingValue)
         const auto standing = processor->getParameter (selector);
         const auto standingTarget = targetOf (selector);
         const auto orders = currentStored().modderOrders[(size_t) target];
-        const auto drawer = *processor->currentDrawerIds;
+        const auto drawer = routes().drawerIds();
         forgetNoticesAndReports();
 
         processor->setParameter (selector, valueSelecting (target));
@@ -87,7 +87,7 @@ TEST_F (ParameterApplication, RefusedAssignmentsAnswerWithTheStandingValue)
         EXPECT_EQ (standing, processor->getParameter (selector));
         EXPECT_EQ (standingTarget, targetOf (selector));
         EXPECT_EQ (orders, currentStored().modderOrders[(size_t) target]);
-        EXPECT_EQ (drawer, *processor->currentDrawerIds);
+        EXPECT_EQ (drawer, routes().drawerIds());
         EXPECT_TRUE (noticesOfKind (ChangeNotice::valueChange).empty());
     }
 }
@@ -121,7 +121,7 @@ TEST_F (ParameterApplication, TheTargetARouteAlreadyHasChangesNothing)
     processor->setParameter (mapOf (selector, RoutePart::amount), 0.8f);
 
     const auto stored = processor->getParameter (selector);
-    const auto drawer = *processor->currentDrawerIds;
+    const auto drawer = routes().drawerIds();
     forgetNoticesAndReports();
 
     // Also when the target is full: a host replaying its automation sends the same value again.
@@ -132,7 +132,7 @@ TEST_F (ParameterApplication, TheTargetARouteAlreadyHasChangesNothing)
         EXPECT_TRUE (notices().empty());
         EXPECT_TRUE (hostReports.empty());
         EXPECT_EQ (stored, processor->getParameter (selector));
-        EXPECT_EQ (drawer, *processor->currentDrawerIds);
+        EXPECT_EQ (drawer, routes().drawerIds());
         EXPECT_EQ (0.8f, processor->getParameter (mapOf (selector, RoutePart::amount)));
     }
 }
@@ -180,10 +180,10 @@ TEST_F (ParameterApplication, DrawerListsRoutesOntoValuesBeforeRoutesOntoMaps)
     assign (c, hpfCutoff());
     assign (d, mapOf (b, RoutePart::lowMap));
 
-    EXPECT_EQ ((std::vector<int> { a, c, b, d }), *processor->currentDrawerIds);
+    EXPECT_EQ ((std::vector<int> { a, c, b, d }), routes().drawerIds());
     EXPECT_EQ ((std::vector<float> { processor->getParameter (a), processor->getParameter (c),
                                      processor->getParameter (b), processor->getParameter (d) }),
-               *processor->currentDrawerValues);
+               routes().drawerValues());
 }
 
 TEST_F (ParameterApplication, AssigningAndUnassigningFollowTheModifiedBits)
@@ -228,7 +228,7 @@ TEST_F (ParameterApplication, UnassigningARouteUnassignsTheRoutesOnItsMaps)
     EXPECT_FALSE (slotActive (lpfCutoff(), ModSource::vel));
     EXPECT_FALSE (slotActive (mapOf (a, RoutePart::amount), ModSource::key));
     EXPECT_FALSE (slotActive (mapOf (b, RoutePart::lowMap), ModSource::rand));
-    EXPECT_TRUE (processor->currentDrawerIds->empty());
+    EXPECT_TRUE (routes().drawerIds().empty());
     EXPECT_FALSE (currentStored().programDiffers);
 }
 
@@ -340,12 +340,12 @@ TEST_F (ParameterApplication, SwitchesAndLoadsWriteNothingIntoStoredPrograms)
         std::vector<float> drawerValues;
         std::vector<ModderMute> mutes;
         std::array<std::vector<int>, numParameters> orders;
-        std::bitset<parameterBitCount> differs;
-        bool dirty;
+        std::bitset<ProcessorLimits::parameterBitCount> differs;
+        std::uint64_t revision;
 
         explicit Contents (const StoredProgram& p)
             : values (p.programValues), drawerIds (p.drawerIds), drawerValues (p.drawerValues), mutes (p.modderMutes),
-              orders (p.modderOrders), differs (p.differsBits), dirty (p.cachedXmlDirty) {}
+              orders (p.modderOrders), differs (p.differsBits), revision (p.documentRevision) {}
 
         void expectIn (const StoredProgram& p) const
         {
@@ -355,11 +355,10 @@ TEST_F (ParameterApplication, SwitchesAndLoadsWriteNothingIntoStoredPrograms)
             EXPECT_EQ (mutes, p.modderMutes);
             EXPECT_EQ (orders, p.modderOrders);
             EXPECT_EQ (differs, p.differsBits);
-            EXPECT_EQ (dirty, p.cachedXmlDirty);
+            EXPECT_EQ (revision, p.documentRevision);
         }
     };
 
-    storedProgram (0, 0).cachedXmlDirty = next.cachedXmlDirty = false;
     const Contents before (storedProgram (0, 0)), nextBefore (next);
     processor->setCurrentProgram (1);
     before.expectIn (storedProgram (0, 0));
@@ -367,11 +366,11 @@ TEST_F (ParameterApplication, SwitchesAndLoadsWriteNothingIntoStoredPrograms)
 
     // A load applies values that its caller stores itself.
     const Contents loading (next);
-    processor->bulkLoadActive = true;
+    ProcessorTestAccess::bulkLoadActive (*processor) = true;
     forgetNoticesAndReports();
     processor->setParameter (hpfCutoff(), 0.1f);
     assign (b, lpfCutoff());
-    processor->bulkLoadActive = false;
+    ProcessorTestAccess::bulkLoadActive (*processor) = false;
 
     loading.expectIn (next);
     EXPECT_EQ ((double) 0.1f, parameter (hpfCutoff()).getValue());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "params/Modder.h"
-#include "processor/ZphsynthAAudioProcessor.h"
+#include "processor/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ public:
 
     void forgetNoticesAndReports()
     {
-        processor->noticeQueue.clear();
+        ProcessorTestAccess::notices (*processor).clear();
         hostReports.clear();
     }
 
@@ -76,12 +76,16 @@ public:
         return id;
     }
 
-    PluginParameter& parameter (int id) const       { return *processor->parameterTable[(size_t) id]; }
+    ParameterModel& model() const                   { return ProcessorTestAccess::model (*processor); }
+    ProgramStorage& storage() const                 { return ProcessorTestAccess::storage (*processor); }
+    RouteEditing& routes() const                    { return ProcessorTestAccess::routes (*processor); }
+    ControllerMap& controllerMap() const            { return ProcessorTestAccess::controllers (*processor); }
+    PluginParameter& parameter (int id) const       { return *model().parameterTable[(size_t) id]; }
 
     /** The selector of route r of the source in a modulation slot. */
     int selectorOf (int slot, int route = 0) const
     {
-        const auto& model = *processor;
+        const auto& model = this->model();
 
         if (slot == ModSource::unDet)   return model.unDetFirstAssignment[0] + route;
         if (slot == ModSource::rand)    return model.randFirstAssignment[0] + route;
@@ -123,10 +127,10 @@ public:
 
     StoredProgram& storedProgram (int bank, int program) const
     {
-        return processor->programs[(size_t) bank][(size_t) program];
+        return ProcessorTestAccess::storage (*processor).get (bank, program);
     }
 
-    StoredProgram& currentStored() const              { return processor->currentStoredProgram(); }
+    StoredProgram& currentStored() const              { return ProcessorTestAccess::currentStored (*processor); }
 
     /** Writes a route into a stored program as a file would hold it. */
     static void storeRoute (StoredProgram& program, int selector, int target)
@@ -141,8 +145,10 @@ public:
     {
         std::vector<ChangeNotice> copies;
 
-        for (const auto* notice : processor->noticeQueue)
-            copies.push_back (*notice);
+        const auto& queue = ProcessorTestAccess::notices (*processor);
+
+        for (int i = 0; i < queue.size(); ++i)
+            copies.push_back (queue[i]);
 
         return copies;
     }

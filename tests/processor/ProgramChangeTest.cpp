@@ -16,7 +16,7 @@ public:
         std::vector<float> drawerValues;
         std::vector<ModderMute> mutes;
         std::vector<std::vector<int>> orders;
-        std::vector<std::bitset<parameterBitCount>> controllers;
+        std::vector<std::bitset<ProcessorLimits::parameterBitCount>> controllers;
         std::vector<bool> activeSlots, mutedSlots;
     };
 
@@ -37,10 +37,11 @@ public:
             }
         }
 
-        state.drawerIds = *processor->currentDrawerIds;
-        state.drawerValues = *processor->currentDrawerValues;
-        state.mutes = *processor->currentMutes;
-        state.controllers.assign (processor->controllerTable.begin(), processor->controllerTable.end());
+        state.drawerIds = routes().drawerIds();
+        state.drawerValues = routes().drawerValues();
+        state.mutes = routes().mutes();
+        for (int controller = 0; controller < ZphsynthAAudioProcessor::numControllers; ++controller)
+            state.controllers.push_back (controllerMap().row (controller));
         return state;
     }
 
@@ -107,8 +108,8 @@ TEST_F (ProgramChange, HostProgramNumbersCountThroughTheBanks)
     {
         SCOPED_TRACE (c.number);
         processor->setCurrentProgram (c.number);
-        EXPECT_EQ (c.bank, processor->currentBank);
-        EXPECT_EQ (c.program, processor->currentProgram);
+        EXPECT_EQ (c.bank, storage().getCurrentBank());
+        EXPECT_EQ (c.program, storage().getCurrentProgram());
         EXPECT_EQ (c.number, processor->getCurrentProgram());
     }
 }
@@ -155,8 +156,8 @@ TEST_F (ProgramChange, RevertKeepsTheControllerMapAndForgetsTheEdits)
     EXPECT_EQ (juce::String ("init1"), processor->getProgramName (0));
     EXPECT_EQ ((float) parameter (lpfCutoff()).defaultValue, processor->getParameter (lpfCutoff()));
     EXPECT_LT (targetOf (vel), 0);
-    EXPECT_TRUE (processor->currentDrawerIds->empty());
-    EXPECT_TRUE (processor->currentMutes->empty());
+    EXPECT_TRUE (routes().drawerIds().empty());
+    EXPECT_TRUE (routes().mutes().empty());
     EXPECT_FALSE (anySlotActive());
 
     EXPECT_EQ (7, processor->getControllerForParameter (0, 0, lpfCutoff()));
@@ -195,8 +196,8 @@ TEST_F (ProgramChange, InitKeepsNameAndMapAndRemovesEveryRoute)
         EXPECT_TRUE (currentStored().modderOrders[(size_t) id].empty());
     }
 
-    EXPECT_TRUE (processor->currentDrawerIds->empty());
-    EXPECT_TRUE (processor->currentMutes->empty());
+    EXPECT_TRUE (routes().drawerIds().empty());
+    EXPECT_TRUE (routes().mutes().empty());
     EXPECT_FALSE (anySlotActive());
 }
 
@@ -204,8 +205,8 @@ TEST_F (ProgramChange, SwappingDrawerRows)
 {
     assign (selectorOf (ModSource::vel), lpfCutoff());
     assign (selectorOf (ModSource::key), hpfCutoff());
-    processor->setBankRevertBaseline (0);
-    const auto rows = *processor->currentDrawerIds;
+    ProcessorTestAccess::setBankRevertBaseline (*processor, 0);
+    const auto rows = routes().drawerIds();
     forgetNoticesAndReports();
 
     struct Positions { int a, b; };
@@ -213,17 +214,17 @@ TEST_F (ProgramChange, SwappingDrawerRows)
     for (const auto& p : { Positions { -1, 0 }, Positions { 0, -2 }, Positions { 0, 2 }, Positions { 5, 1 } })
         processor->swapDrawerElements (p.a, p.b);
 
-    EXPECT_EQ (rows, *processor->currentDrawerIds);
+    EXPECT_EQ (rows, routes().drawerIds());
     EXPECT_TRUE (notices().empty());
 
     processor->swapDrawerElements (0, 1);
-    EXPECT_EQ ((std::vector<int> { rows[1], rows[0] }), *processor->currentDrawerIds);
+    EXPECT_EQ ((std::vector<int> { rows[1], rows[0] }), routes().drawerIds());
     EXPECT_TRUE (currentStored().differsBits[drawerDiffersBit]);
     ASSERT_EQ (1u, noticesOfKind (ChangeNotice::drawerRowsSwapped).size());
     EXPECT_EQ (-1, notices()[0].index);
     EXPECT_EQ (1, notices()[0].extra);
 
     processor->swapDrawerElements (0, 1);
-    EXPECT_EQ (rows, *processor->currentDrawerIds);
+    EXPECT_EQ (rows, routes().drawerIds());
     EXPECT_FALSE (currentStored().programDiffers);
 }

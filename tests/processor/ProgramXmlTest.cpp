@@ -25,7 +25,7 @@ TEST_F (ProgramXml, ProgramComesBackWithItsValuesControllersDrawerMutesAndOrders
     processor->setCurrentProgram (5);
 
     ASSERT_TRUE (processor->loadProgramXml (document.get()));
-    EXPECT_TRUE (processor->programLoadError.isEmpty());
+    EXPECT_TRUE (ProcessorTestAccess::programLoadError (*processor).isEmpty());
 
     const auto original = programCopy (0, 0), loaded = programCopy (0, 5);
     EXPECT_EQ (original.values, loaded.values);
@@ -119,7 +119,7 @@ TEST_F (ProgramXml, WritesTheDocumentLayout)
 TEST_F (ProgramXml, AnUntouchedProgramWritesEmptySectionsAndNoController)
 {
     storedProgram (0, 3).programValues[(size_t) masterGain()] = 1.5;
-    storedProgram (0, 3).cachedXmlDirty = true;
+    storedProgram (0, 3).markCachedXmlDirty();
     const auto document = processor->createProgramXml (0, 3, false);
 
     EXPECT_EQ (juce::String ("1"), setting (*document, masterGain()).getStringAttribute ("Value"));
@@ -133,11 +133,11 @@ TEST_F (ProgramXml, TheClipboardFormIsBuiltAfreshAndLoadsLikeAProgram)
 {
     editCurrentProgram();
     processor->createProgramXml (0, 0, false);
-    storedProgram (0, 0).cachedXmlDirty = false;
+    ASSERT_FALSE (storage().cachedXmlDirty (0, 0));
 
     const auto clipboard = processor->createProgramXml (0, 0, true);
     EXPECT_EQ (juce::String ("ClipboardQuorvaneProgram"), clipboard->getTagName());
-    EXPECT_FALSE (storedProgram (0, 0).cachedXmlDirty);
+    EXPECT_FALSE (storage().cachedXmlDirty (0, 0));
 
     processor->setCurrentProgram (4);
     ASSERT_TRUE (processor->loadProgramXml (clipboard.get()));
@@ -226,10 +226,10 @@ TEST_F (ProgramXml, RefusedDocumentsChangeNothing)
     {
         SCOPED_TRACE (testCase.what);
         const auto before = tables();
-        processor->programLoadError = "stale";
+        ProcessorTestAccess::programLoadError (*processor) = "stale";
 
         EXPECT_FALSE (processor->loadProgramXml (changed (*document, testCase.change).get()));
-        EXPECT_EQ (juce::String (testCase.error), processor->programLoadError);
+        EXPECT_EQ (juce::String (testCase.error), ProcessorTestAccess::programLoadError (*processor));
         EXPECT_EQ ("", firstDifference (before, tables()));
     }
 
@@ -293,8 +293,8 @@ TEST_F (ProgramXml, AParameterKeepsOnlyItsLaterController)
     EXPECT_EQ (std::vector<int> { 9 }, storedProgram (0, 0).programControllerNumbers);
     EXPECT_EQ (std::vector<int> { lpfCutoff() }, storedProgram (0, 0).programControllerParams);
     EXPECT_EQ (0.25, storedProgram (0, 0).programValues[(size_t) lpfCutoff()]);
-    EXPECT_FALSE (processor->controllerTable[7][(size_t) lpfCutoff()]);
-    EXPECT_TRUE (processor->controllerTable[9][(size_t) lpfCutoff()]);
+    EXPECT_FALSE (controllerMap().row (7)[(size_t) lpfCutoff()]);
+    EXPECT_TRUE (controllerMap().row (9)[(size_t) lpfCutoff()]);
 }
 
 TEST_F (ProgramXml, ModifiedFlagsCompareTheLoadedProgramWithItsBaselineAndRevertRestoresIt)
@@ -334,7 +334,7 @@ TEST_F (ProgramXml, TheCachedDocumentFollowsEditsAndConcurrentReadersShareIt)
     EXPECT_EQ (juce::String ("Renamed"), child (*processor->createProgramXml (0, 0, false), "Program").getStringAttribute ("ProgramName"));
 
     for (int program = 0; program < ZphsynthAAudioProcessor::programsPerBank; ++program)
-        storedProgram (0, program).cachedXmlDirty = true;
+        storedProgram (0, program).markCachedXmlDirty();
 
     std::vector<juce::String> texts (4);
     std::vector<std::thread> readers;

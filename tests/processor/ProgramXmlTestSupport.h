@@ -113,9 +113,10 @@ public:
 
     static ProgramCopy programCopyOf (const ZphsynthAAudioProcessor& source, int bank, int program)
     {
-        auto copy = copyOf (source.programs[(size_t) bank][(size_t) program]);
-        copy.name = source.programNames[(size_t) bank][program];
-        copy.revertName = source.revertNames[(size_t) bank][program];
+        const auto& storage = ProcessorTestAccess::storage (source);
+        auto copy = copyOf (storage.get (bank, program));
+        copy.name = storage.getName (bank, program);
+        copy.revertName = storage.getRevertName (bank, program);
         return copy;
     }
 
@@ -129,19 +130,24 @@ public:
             for (int program = 0; program < ZphsynthAAudioProcessor::programsPerBank; ++program)
                 copy.programs.push_back (programCopyOf (source, bank, program));
 
-        copy.bankNames = source.bankNames;
-        copy.currentBank = source.currentBank;
-        copy.currentProgram = source.currentProgram;
+        const auto& storage = ProcessorTestAccess::storage (source);
+        const auto& controllers = ProcessorTestAccess::controllers (source);
 
-        for (const auto& row : source.controllerTable)
-            copy.controllerRows.push_back (row.to_string());
+        for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
+            copy.bankNames.add (storage.getBankName (bank));
 
-        if (source.clipboardProgram != nullptr)
-            copy.clipboard = source.clipboardProgram->toString();
+        copy.currentBank = storage.getCurrentBank();
+        copy.currentProgram = storage.getCurrentProgram();
 
-        copy.browseFolder = source.browseFolder;
-        copy.drawerOpen = source.drawerOpen;
-        copy.copiedPairs = source.copiedControllerPairs;
+        for (int controller = 0; controller < ZphsynthAAudioProcessor::numControllers; ++controller)
+            copy.controllerRows.push_back (controllers.row (controller).to_string());
+
+        if (const auto& clipboard = ProcessorTestAccess::clipboardProgram (source))
+            copy.clipboard = clipboard->toString();
+
+        copy.browseFolder = ProcessorTestAccess::browseFolder (source);
+        copy.drawerOpen = ProcessorTestAccess::drawerOpen (source);
+        copy.copiedPairs = controllers.getCopiedPairs();
         return copy;
     }
 

@@ -254,11 +254,7 @@ namespace
     TEST (NoteRendering, SilentVoicesLiveAndEndAcrossTheVoiceGroups)
     {
         SynthEngine synth (4, &SilentVoice::create);
-        std::array<int, SynthEngine::numTrackedParameters> ids {};
-
-        for (size_t i = 0; i < ids.size(); ++i)
-            ids[i] = notes_test::parameterId (notes_test::trackedParameterNames[i]);
-
+        const auto ids = engineTrackedIds();
         synth.setParameterIds (ids);
         synth.setParameter (ids[SynthEngine::unisonVoices], notes_test::voiceCountValue (2), false, false);
 

@@ -137,14 +137,12 @@ namespace notes_test
 
     inline int parameterId (const std::string& name)
     {
-        const auto& catalogue = parameterCatalogue();
+        const auto id = findParameterId (name);
 
-        for (size_t i = 0; i < catalogue.size(); ++i)
-            if (catalogue[i].name == name)
-                return static_cast<int> (i);
+        if (id < 0)
+            ADD_FAILURE() << "no parameter " << name;
 
-        ADD_FAILURE() << "no parameter " << name;
-        return -1;
+        return id;
     }
 
     /** Stored value of a voice count setting: 1, 2, 4, 8 at 0, 1/3, 2/3, 1. */
@@ -165,9 +163,6 @@ namespace notes_test
         explicit NotesRig (int processorCount = 1)
             : synth (processorCount, &RecordingVoice::create)
         {
-            for (size_t i = 0; i < ids.size(); ++i)
-                ids[i] = parameterId (trackedParameterNames[i]);
-
             synth.setParameterIds (ids);
             voiceCalls.clear();
         }
@@ -229,7 +224,7 @@ namespace notes_test
             return n;
         }
 
-        std::array<int, SynthEngine::numTrackedParameters> ids {};
+        std::array<int, SynthEngine::numTrackedParameters> ids = engineTrackedIds();
         SynthEngine synth;
     };
 }

@@ -13,24 +13,18 @@ namespace voice_test
 {
     int parameterId (const std::string& name)
     {
-        const auto& catalogue = parameterCatalogue();
+        const auto id = findParameterId (name);
 
-        for (size_t id = 0; id < catalogue.size(); ++id)
-            if (catalogue[id].name == name)
-                return static_cast<int> (id);
+        if (id < 0)
+            ADD_FAILURE() << "no parameter named " << name;
 
-        ADD_FAILURE() << "no parameter named " << name;
-        return -1;
+        return id;
     }
 
     SynthRig::SynthRig (double sampleRate, int processorCount)
         : engine (processorCount, &Voice::create)
     {
-        engine.setParameterIds ({ parameterId ("Filter Smoothness"), parameterId ("Velocity Curve"),
-                                  parameterId ("Keytrack Curve"), parameterId ("Unison Asymmetry"),
-                                  parameterId ("Max Polyphony"), parameterId ("Unison Voices"),
-                                  parameterId ("Note Mode"), parameterId ("Portamento Origin"),
-                                  parameterId ("Portamento OnOff") });
+        engine.setParameterIds (engineTrackedIds());
 
         const auto s = SampleRateSettings::forRate (sampleRate);
         engine.setSampleRate (s.lowestCutoff, s.highestCutoff, s.fadeStep, s.cutoffDecades, s.sampleTime, s.sampleRate, s.lookahead);

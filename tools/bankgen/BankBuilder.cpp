@@ -2,6 +2,7 @@
 
 #include "bankgen/RecipeBook.h"
 #include "processor/DocumentNames.h"
+#include "processor/ProcessorTestAccess.h"
 
 #include <stdexcept>
 
@@ -12,6 +13,11 @@ namespace
     [[noreturn]] void refuse (const ProgramRecipe& recipe, const std::string& what)
     {
         throw std::runtime_error (recipe.location + ": program \"" + recipe.name + "\": " + what);
+    }
+
+    const auto& parameterTableOf (const ZphsynthAAudioProcessor& processor)
+    {
+        return processor.getParameterModel().parameterTable;
     }
 
     std::string describeValue (double value)
@@ -86,7 +92,7 @@ void BankBuilder::clearBank (int bank)
 {
     // A bank document without programs makes every program of the bank a default one.
     juce::XmlElement document (DocumentNames::bankDocumentTag);
-    document.setAttribute (DocumentNames::versionAttribute, processor->versionText);
+    document.setAttribute (DocumentNames::versionAttribute, ProcessorTestAccess::versionText (*processor));
     document.createNewChildElement (DocumentNames::bankBodyTag)->setAttribute (DocumentNames::numProgramsAttribute, programsPerBank);
 
     if (! processor->loadBankXml (&document, bank, ZphsynthAAudioProcessor::defaultBankName (bank), true, true))
@@ -106,10 +112,10 @@ void BankBuilder::buildProgram (int bank, int program, const ProgramRecipe& reci
     {
         processor->setParameter (route.assignmentId, (float) targetIndexToValue (route.targetId));
 
-        if (processor->parameterTable[(size_t) route.assignmentId]->getTargetIndex() != route.targetId)
+        if (parameterTableOf (*processor)[(size_t) route.assignmentId]->getTargetIndex() != route.targetId)
             refuse (recipe, "the processor refused the route "
-                              + processor->parameterTable[(size_t) route.assignmentId]->name + " -> "
-                              + processor->parameterTable[(size_t) route.targetId]->name);
+                              + parameterTableOf (*processor)[(size_t) route.assignmentId]->name + " -> "
+                              + parameterTableOf (*processor)[(size_t) route.targetId]->name);
     }
 
     for (const auto& setting : recipe.mapSettings)
@@ -121,14 +127,14 @@ void BankBuilder::buildProgram (int bank, int program, const ProgramRecipe& reci
 
         if (processor->getControllerForParameter (bank, program, controller.parameterId) != controller.controller)
             refuse (recipe, "the processor refused controller " + std::to_string (controller.controller) + " for "
-                              + processor->parameterTable[(size_t) controller.parameterId]->name);
+                              + parameterTableOf (*processor)[(size_t) controller.parameterId]->name);
     }
 
     checkProgram (bank, program, recipe);
 
     // The processor takes values as floats; the document keeps the recipe's own value,
     // the double that float was made from.
-    auto& stored = processor->programs[(size_t) bank][(size_t) program];
+    auto& stored = ProcessorTestAccess::storage (*processor).get (bank, program);
 
     for (const auto* settings : { &recipe.settings, &recipe.mapSettings })
         for (const auto& setting : *settings)
@@ -137,7 +143,7 @@ void BankBuilder::buildProgram (int bank, int program, const ProgramRecipe& reci
 
 void BankBuilder::applySetting (const ProgramRecipe& recipe, const RecipeSetting& setting)
 {
-    const auto& parameter = *processor->parameterTable[(size_t) setting.parameterId];
+    const auto& parameter = *parameterTableOf (*processor)[(size_t) setting.parameterId];
     processor->setParameter (setting.parameterId, (float) setting.value);
 
     if ((float) parameter.getValue() != (float) setting.value)
@@ -149,13 +155,13 @@ void BankBuilder::checkProgram (int bank, int program, const ProgramRecipe& reci
 {
     // A later value or route may undo an earlier one (an unassigned route resets what
     // targeted its maps): everything the recipe gives must still stand at the end.
-    const auto& stored = processor->programs[(size_t) bank][(size_t) program];
+    const auto& stored = ProcessorTestAccess::storage (*processor).get (bank, program);
 
     for (const auto* settings : { &recipe.settings, &recipe.mapSettings })
     {
         for (const auto& setting : *settings)
         {
-            const auto& parameter = *processor->parameterTable[(size_t) setting.parameterId];
+            const auto& parameter = *parameterTableOf (*processor)[(size_t) setting.parameterId];
 
             if ((float) parameter.getValue() != (float) setting.value
                 || (float) stored.programValues[(size_t) setting.parameterId] != (float) setting.value)
@@ -164,8 +170,8 @@ void BankBuilder::checkProgram (int bank, int program, const ProgramRecipe& reci
     }
 
     for (const auto& route : recipe.routes)
-        if (processor->parameterTable[(size_t) route.assignmentId]->getTargetIndex() != route.targetId)
-            refuse (recipe, "the route of " + processor->parameterTable[(size_t) route.assignmentId]->name
+        if (parameterTableOf (*processor)[(size_t) route.assignmentId]->getTargetIndex() != route.targetId)
+            refuse (recipe, "the route of " + parameterTableOf (*processor)[(size_t) route.assignmentId]->name
                               + " did not keep its target");
 
     if (stored.drawerIds.size() != recipe.routes.size())

@@ -7,7 +7,7 @@
 // interface. Rounds alternate between the cases and each figure is the median of its
 // rounds. It prints its figures and never fails on them.
 #include "platform/SystemInfo.h"
-#include "processor/ZphsynthAAudioProcessor.h"
+#include "processor/ProcessorTestAccess.h"
 #include "synth/engine/SynthEngine.h"
 #include "synth/engine/ThumbMaster.h"
 
@@ -150,7 +150,7 @@ namespace
             platform::overrideLogicalProcessorCount (0);
         }
 
-        int groupCount() const  { return processor->synthEngine->getThumbMaster().getGroupCount(); }
+        int groupCount() const  { return ProcessorTestAccess::engine (*processor).getThumbMaster().getGroupCount(); }
 
         Figures play (const Options& options, const std::string& program, int notes, int blockSize)
         {
@@ -194,7 +194,7 @@ namespace
         {
             int voices = 0;
 
-            for (const auto mask : processor->synthEngine->getThumbMaster().activeMasks)
+            for (const auto mask : ProcessorTestAccess::engine (*processor).getThumbMaster().activeMasks)
                 voices += (int) std::bitset<32> ((unsigned int) mask).count();
 
             return voices;

@@ -37,34 +37,19 @@ namespace
         { "Unison Voices", 1.0f }, { "Unison Asymmetry", 0.5f }
     };
 
-    int parameterId (const std::string& name)
-    {
-        const auto& catalogue = parameterCatalogue();
-
-        for (size_t id = 0; id < catalogue.size(); ++id)
-            if (catalogue[id].name == name)
-                return static_cast<int> (id);
-
-        return -1;
-    }
-
     /** An engine at 44.1 kHz with synthesising voices, a patch and held notes. */
     struct Player
     {
         Player (int processorCount, const std::vector<Setting>& patch, const std::vector<int>& notes)
             : engine (processorCount, &Voice::create)
         {
-            engine.setParameterIds ({ parameterId ("Filter Smoothness"), parameterId ("Velocity Curve"),
-                                      parameterId ("Keytrack Curve"), parameterId ("Unison Asymmetry"),
-                                      parameterId ("Max Polyphony"), parameterId ("Unison Voices"),
-                                      parameterId ("Note Mode"), parameterId ("Portamento Origin"),
-                                      parameterId ("Portamento OnOff") });
+            engine.setParameterIds (engineTrackedIds());
 
             const auto s = SampleRateSettings::forRate (sampleRate);
             engine.setSampleRate (s.lowestCutoff, s.highestCutoff, s.fadeStep, s.cutoffDecades, s.sampleTime, s.sampleRate, s.lookahead);
 
             for (const auto& setting : patch)
-                engine.setParameter (parameterId (setting.name), setting.value, false, false);
+                engine.setParameter (findParameterId (setting.name), setting.value, false, false);
 
             for (const auto note : notes)
                 engine.noteOn (1, note, 0.8f);

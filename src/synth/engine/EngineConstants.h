@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/ParameterCatalogue.h"
+#include "params/SampleRateSettings.h"
 
 /** Sizes of the engine's fixed tables. */
 constexpr int numVoices = 16;
@@ -10,7 +11,7 @@ constexpr int numUnisonGroups = 8;                      // unison group ids 0..7
 constexpr int lfoStepCount = 8;                         // random steps an LFO keeps, one per cycle
 constexpr int lfoPhaseCycles = lfoStepCount;            // an LFO phase runs from 0 to 8
 constexpr int phaseBufferLength = maxRunFrames + 1;     // a run's LFO phases and the phase it starts from
-constexpr int maxLookahead = 1024;                      // the voice ring covers this plus one run
+constexpr int maxLookahead = SampleRateSettings::maxLookahead;   // the voice ring covers this plus one run
 
 /** A voice's part in its note. */
 namespace UnisonRole

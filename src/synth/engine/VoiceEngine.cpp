@@ -13,10 +13,6 @@ namespace
     // The per-sample constants are given for this rate and scaled to the actual one.
     constexpr double referenceSampleRate = 44100.0;
 
-    constexpr double lowestCutoffHz = 7.0;
-    constexpr double highestCutoffHz = 20000.0;
-    constexpr double lookaheadSeconds = 0.002;
-
     // Rates per second: each constant is the rate divided by the sample rate.
     constexpr double slewRate = 176.4;                  // slews and the release fade
     constexpr double spmSlewRate = 88.2;
@@ -40,22 +36,6 @@ namespace
     {
         return index >= 0 && index < static_cast<int> (array.size()) && array[(size_t) index] != nullptr;
     }
-}
-
-SampleRateSettings SampleRateSettings::forRate (double rate)
-{
-    const auto lowest = lowestCutoffHz / rate;
-    const auto highest = std::min (highestCutoffHz / rate, highestCutoffHz / referenceSampleRate);
-
-    SampleRateSettings s;
-    s.lowestCutoff = static_cast<float> (lowest);
-    s.highestCutoff = static_cast<float> (highest);
-    s.fadeStep = static_cast<float> (slewRate / rate);
-    s.cutoffDecades = static_cast<float> (std::log10 (highest) - std::log10 (lowest));
-    s.sampleTime = static_cast<float> (1.0 / rate);
-    s.sampleRate = static_cast<float> (rate);
-    s.lookahead = std::min (static_cast<int> (std::lround (lookaheadSeconds * rate)), maxLookahead);
-    return s;
 }
 
 void StepEventList::append (const StepEvent& e) noexcept

@@ -2,8 +2,8 @@
 
 #include "params/ModValue.h"
 #include "params/ModValueOwner.h"
-#include "params/NoiseSource.h"
 #include "params/ParameterCatalogue.h"
+#include "params/SampleRateSettings.h"
 #include "synth/engine/EngineConstants.h"
 #include "synth/engine/EngineLfo.h"
 #include "synth/engine/EngineVoice.h"
@@ -14,6 +14,7 @@
 #include "synth/modulation/ModulationTiming.h"
 #include "synth/modulation/RoutedVoice.h"
 #include "synth/modulation/TModderKinds.h"
+#include "synth/voice/NoiseSource.h"
 
 #include <array>
 #include <bitset>
@@ -23,21 +24,6 @@ class ThumbMaster;
 
 /** One bit per parameter id. */
 using ParameterSet = std::bitset<numParameters>;
-
-/** The sample-rate dependent inputs of the engine, as the processor computes them. */
-struct SampleRateSettings
-{
-    float lowestCutoff = 0.0f;      // 7 / sr
-    float highestCutoff = 0.0f;     // min (20000 / sr, 20000 / 44100)
-    float fadeStep = 0.0f;          // 176.4 / sr
-    float cutoffDecades = 0.0f;     // log10 (highestCutoff) - log10 (lowestCutoff)
-    float sampleTime = 0.0f;        // 1 / sr
-    float sampleRate = 0.0f;
-    int lookahead = 0;              // round (0.002 sr), at most 1024
-
-    /** The settings for a sample rate above 0, computed in double precision. */
-    static SampleRateSettings forRate (double sampleRate);
-};
 
 /** An LFO step change a unison leader made: sample within the run, step slot 0..7, value. */
 struct StepEvent

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/BandLimitRow.h"
+#include "synth/oscillator/BandLimitRow.h"
 
 class Oscillator;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/BandLimitRow.h"
+#include "synth/oscillator/BandLimitRow.h"
 #include "synth/oscillator/CorrectionSet.h"
 #include "synth/oscillator/GlideState.h"
 #include "synth/oscillator/LockRecord.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "params/NoiseSource.h"
 #include "synth/engine/GlobalValueGroup.h"
 #include "synth/engine/NoteVoice.h"
 #include "synth/modulation/Envelope.h"
@@ -14,6 +13,7 @@
 #include "synth/oscillator/SpmLink.h"
 #include "synth/oscillator/WindowedOutput.h"
 #include "synth/voice/HalfbandDecimator.h"
+#include "synth/voice/NoiseSource.h"
 #include "synth/voice/SvFilter.h"
 #include "synth/voice/VoiceFrame.h"
 #include "synth/voice/VoiceValues.h"

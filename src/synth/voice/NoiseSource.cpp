@@ -1,4 +1,4 @@
-#include "params/NoiseSource.h"
+#include "synth/voice/NoiseSource.h"
 
 #include "platform/CrtRandom.h"
 

@@ -1,4 +1,4 @@
-#include "params/BandLimitRow.h"
+#include "synth/oscillator/BandLimitRow.h"
 
 #include "params/ResidualTables.h"
 

@@ -1,0 +1,68 @@
+#include "processor/ProcessorLock.h"
+
+std::atomic<ProcessorLock::Observer*> ProcessorLock::observer { nullptr };
+
+void ProcessorLock::setObserver (Observer* newObserver) noexcept
+{
+    observer.store (newObserver);
+}
+
+void ProcessorLock::markWorkOutsideLocks() noexcept
+{
+    if (auto* current = observer.load (std::memory_order_relaxed))
+        current->workOutsideLocks();
+}
+
+void ProcessorLock::tellTaken() noexcept
+{
+    if (auto* current = observer.load (std::memory_order_relaxed))
+        current->lockTaken();
+}
+
+void ProcessorLock::tellReleased() noexcept
+{
+    if (auto* current = observer.load (std::memory_order_relaxed))
+        current->lockReleased();
+}
+
+void ProcessorLock::enterRead() const noexcept
+{
+    juce::ReadWriteLock::enterRead();
+    tellTaken();
+}
+
+bool ProcessorLock::tryEnterRead() const noexcept
+{
+    if (! juce::ReadWriteLock::tryEnterRead())
+        return false;
+
+    tellTaken();
+    return true;
+}
+
+void ProcessorLock::exitRead() const noexcept
+{
+    tellReleased();
+    juce::ReadWriteLock::exitRead();
+}
+
+void ProcessorLock::enterWrite() const noexcept
+{
+    juce::ReadWriteLock::enterWrite();
+    tellTaken();
+}
+
+bool ProcessorLock::tryEnterWrite() const noexcept
+{
+    if (! juce::ReadWriteLock::tryEnterWrite())
+        return false;
+
+    tellTaken();
+    return true;
+}
+
+void ProcessorLock::exitWrite() const noexcept
+{
+    tellReleased();
+    juce::ReadWriteLock::exitWrite();
+}

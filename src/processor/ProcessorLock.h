@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+/** One of the processor's two reader/writer locks: JUCE's lock, re-entrant for the
+    thread that holds it for writing, whose takes and releases can be watched.
+
+    Code that takes it through this class (or its scoped guards) tells the installed
+    observer, if any, each time; a test installs one to see what runs while a thread
+    holds a lock. Without an observer nothing is told and nothing else changes.
+*/
+class ProcessorLock : public juce::ReadWriteLock
+{
+public:
+    /** Told of every take and release made through a ProcessorLock, and of the work
+        that must never run under one, on the thread that does it. */
+    struct Observer
+    {
+        virtual ~Observer() = default;
+        virtual void lockTaken() = 0;
+        virtual void lockReleased() = 0;
+        virtual void workOutsideLocks() = 0;
+    };
+
+    /** Installs the observer of every ProcessorLock; null removes it. */
+    static void setObserver (Observer* newObserver) noexcept;
+
+    /** Marks work that no thread may do while it holds a processor lock, because it
+        takes far longer than copying what it needs: building, writing or parsing a
+        document. Tells the observer, if any, so that a test can check the rule. */
+    static void markWorkOutsideLocks() noexcept;
+
+    void enterRead() const noexcept;
+    bool tryEnterRead() const noexcept;
+    void exitRead() const noexcept;
+    void enterWrite() const noexcept;
+    bool tryEnterWrite() const noexcept;
+    void exitWrite() const noexcept;
+
+    /** Holds a lock for reading for its lifetime, waiting until it is free. */
+    class ScopedRead
+    {
+    public:
+        explicit ScopedRead (const ProcessorLock& lockToHold) noexcept : lock (lockToHold)  { lock.enterRead(); }
+        ~ScopedRead() noexcept                                                               { lock.exitRead(); }
+
+    private:
+        const ProcessorLock& lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedRead)
+    };
+
+    /** Holds a lock for writing for its lifetime, waiting until it is free. */
+    class ScopedWrite
+    {
+    public:
+        explicit ScopedWrite (const ProcessorLock& lockToHold) noexcept : lock (lockToHold)  { lock.enterWrite(); }
+        ~ScopedWrite() noexcept                                                              { lock.exitWrite(); }
+
+    private:
+        const ProcessorLock& lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedWrite)
+    };
+
+private:
+    static void tellTaken() noexcept;
+    static void tellReleased() noexcept;
+
+    static std::atomic<Observer*> observer;
+};

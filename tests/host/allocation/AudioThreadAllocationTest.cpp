@@ -1,0 +1,206 @@
+// What the real plug-in asks of the heap: on the audio thread nothing, whatever MIDI
+// controllers, host automation and program changes do, and nowhere a notice queue that
+// grows while no editor drains it. The test's own allocator counts the calls of the
+// thread that plays the audio.
+#include "RawVstHost.h"
+
+#include "params/ParameterCatalogue.h"
+#include "params/PluginParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <malloc.h>
+#include <thread>
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+    thread_local bool countingThisThread = false;
+    std::atomic<int> heapCalls { 0 };
+
+    void* counted (void* result) noexcept
+    {
+        if (countingThisThread)
+            heapCalls.fetch_add (1, std::memory_order_relaxed);
+
+        return result;
+    }
+
+    /** Counts the heap calls of the thread that holds it. */
+    struct CountingScope
+    {
+        CountingScope()   { countingThisThread = true; }
+        ~CountingScope()  { countingThisThread = false; }
+    };
+}
+
+// Every heap call of the process, the plug-in's included, passes through these.
+extern "C"
+{
+    void* malloc (size_t size)                       { return counted (__libc_malloc (size)); }
+    void* calloc (size_t count, size_t size)         { return counted (__libc_calloc (count, size)); }
+    void* realloc (void* block, size_t size)         { return counted (__libc_realloc (block, size)); }
+    void* memalign (size_t alignment, size_t size)   { return counted (__libc_memalign (alignment, size)); }
+    void* aligned_alloc (size_t alignment, size_t size) { return counted (__libc_memalign (alignment, size)); }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        *result = counted (__libc_memalign (alignment, size));
+        return *result != nullptr ? 0 : 12;
+    }
+
+    void free (void* block)
+    {
+        if (block != nullptr)
+            counted (block);
+
+        __libc_free (block);
+    }
+}
+
+namespace
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int blockSize = 512;
+    constexpr int secondBankFirstProgram = 75;      // its program maps controller 1 to LPF Fc
+
+    int idOf (const char* name)
+    {
+        const auto id = findParameterId (name);
+        EXPECT_GE (id, 0) << name;
+        return id;
+    }
+
+    float valueSelecting (const char* target)
+    {
+        return (float) targetIndexToValue (idOf (target));
+    }
+
+    /** Plays blocks with a controller message in each, straight through the effect record:
+        nothing of this host allocates once it is built. */
+    class Player
+    {
+    public:
+        explicit Player (RawVstHost& hostToPlay) : host (hostToPlay)
+        {
+            for (size_t c = 0; c < channels.size(); ++c)
+                channelPointers[c] = channels[c].data();
+
+            event.type = 1;
+            event.byteSize = sizeof (VstMidiEvent);
+            events.numEvents = 1;
+            events.events[0] = reinterpret_cast<VstEvent*> (&event);
+        }
+
+        void playBlock (int controller, int value)
+        {
+            event.midiData[0] = (char) 0xb0;
+            event.midiData[1] = (char) controller;
+            event.midiData[2] = (char) value;
+
+            auto& effect = host.getEffect();
+            effect.dispatcher (&effect, RawVstHost::opProcessEvents, 0, 0, &events, 0.0f);
+            effect.processReplacing (&effect, nullptr, channelPointers.data(), blockSize);
+        }
+
+    private:
+        RawVstHost& host;
+        std::array<std::array<float, blockSize>, 2> channels {};
+        std::array<float*, 2> channelPointers {};
+        VstMidiEvent event {};
+        VstEvents events {};
+    };
+}
+
+TEST (AudioThreadAllocation, NoHeapCallWhileControllersAutomationAndProgramChangesRun)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    host.setRecording (false);
+    host.dispatch (RawVstHost::opSetProgram, 0, secondBankFirstProgram);
+    host.resume (sampleRate, blockSize);
+
+    const int automated = idOf ("HPF Fc");
+    const int plainSetting = idOf ("Master Gain");
+    constexpr int numBlocks = (int) (10 * sampleRate) / blockSize;
+    constexpr int blocksPerProgram = 100;
+    std::atomic<int> blocksPlayed { 0 };
+    int callsOnTheAudioThread = 0;
+
+    std::thread audio ([&]
+    {
+        Player player (host);
+        auto& effect = host.getEffect();
+
+        auto playAndAutomate = [&] (int block)
+        {
+            player.playBlock (1, block % 128);
+            effect.setParameter (&effect, automated, (float) (block % 100) / 100.0f);
+            effect.setParameter (&effect, plainSetting, (float) (block % 7) / 7.0f);
+        };
+
+        // JUCE's wrapper makes its per-thread flag on a thread's first parameter call.
+        for (int block = 0; block < 8; ++block)
+            playAndAutomate (block);
+
+        const CountingScope counting;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            playAndAutomate (block);
+            blocksPlayed.store (block + 1);
+        }
+
+        callsOnTheAudioThread = heapCalls.load();
+    });
+
+    // Program changes come from the host's other thread while the audio plays.
+    for (int change = 1; blocksPlayed.load() < numBlocks; ++change)
+    {
+        while (blocksPlayed.load() < change * blocksPerProgram && blocksPlayed.load() < numBlocks)
+            std::this_thread::yield();
+
+        host.dispatch (RawVstHost::opSetProgram, 0, secondBankFirstProgram + change % 3);
+    }
+
+    audio.join();
+    EXPECT_EQ (0, callsOnTheAudioThread);
+}
+
+TEST (AudioThreadAllocation, NoticesOfSelectorChangesWithoutAnEditorTakeNoMoreMemory)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    host.setRecording (false);
+
+    auto& effect = host.getEffect();
+    const int selector = idOf ("Lfo1 Target1");
+    const float targets[] = { valueSelecting ("LPF Fc"), valueSelecting ("HPF Fc") };
+    // Each change rebuilds the engine's routing, so the run is shorter than a session's:
+    // long enough for a queue that grew by a record per change to show.
+    constexpr int numChanges = 20000;
+    constexpr size_t allowedGrowth = 256 * 1024;
+
+    // The first changes fill the queue to its bound.
+    for (int change = 0; change < 4000; ++change)
+        effect.setParameter (&effect, selector, targets[change % 2]);
+
+    const auto before = mallinfo2().uordblks;
+
+    for (int change = 0; change < numChanges; ++change)
+        effect.setParameter (&effect, selector, targets[change % 2]);
+
+    const auto after = mallinfo2().uordblks;
+    EXPECT_LT (after, before + allowedGrowth) << "grew by " << (after - before) << " bytes";
+}
