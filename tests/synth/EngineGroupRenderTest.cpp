@@ -173,6 +173,14 @@ namespace
             EXPECT_EQ (rig.thumb.leaderTicked[0], 1);
             EXPECT_EQ (rig.thumb.leaderTicked[6], 0);
 
+            // A run in which the leader no longer ticks: its follower waits again.
+            leader.active = false;
+            follower.ticks.clear();
+            rig.render (64);
+            EXPECT_TRUE (follower.ticks.empty());
+            EXPECT_EQ (rig.thumb.leaderTicked[0], 0);
+            leader.active = true;
+
             // Without shared steps every active voice ticks plainly.
             rig.engine().voiceLfosInUse = false;
 

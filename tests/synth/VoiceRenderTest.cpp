@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 using namespace voice_test;
 
@@ -110,6 +112,34 @@ TEST (VoiceRender, PanLawIsConstantPower)
     const auto dB = 20.0 * std::log10 (peak (centred, 0, settled) / peak (hardLeft, 0, settled));
 
     EXPECT_NEAR (-3.01, dB, 0.01);
+}
+
+// A constant wave (Trapezoid at symmetry 1) shows the pan itself: atan2 (right, left) is
+// 2 pi times the slewed pan, which moves by at most the slew step (0.004) per frame.
+TEST (VoiceRender, PanMovesByTheSlewStepEachWay)
+{
+    for (const auto& [from, to] : { std::pair { 0.0f, 1.0f }, std::pair { 1.0f, 0.0f } })
+    {
+        SCOPED_TRACE (std::to_string (from) + " to " + std::to_string (to));
+        SynthRig rig;
+        rig.set ({ { "Osc1 Wavetype", 1.0f }, { "Osc2 Wavetype", 1.0f }, { "Osc1 Symmetry", 1.0f }, { "Osc2 Symmetry", 1.0f },
+                   { "LPF OnOff", 0.0f }, { "HPF OnOff", 0.0f }, { "Osc1 Pan", from }, { "Osc2 Pan", from } });
+        rig.engine.noteOn (1, 45, 1.0f);
+        rig.render (4000);
+        rig.set ({ { "Osc1 Pan", to }, { "Osc2 Pan", to } });
+        const auto out = rig.render (400);
+
+        // Frames on the way, clear of both ends: 0.2 of the 0.25 span, at 0.004 a frame.
+        int between = 0;
+
+        for (size_t f = 0; f < out.size() / 2; ++f)
+        {
+            const auto pan = std::atan2 (out[2 * f + 1], out[2 * f]) / (2.0 * 3.141592653589793);
+            between += pan > 0.025 && pan < 0.225 ? 1 : 0;
+        }
+
+        EXPECT_NEAR (between, 50, 2);
+    }
 }
 
 TEST (VoiceRender, StolenVoiceFadesOutAndEnds)
