@@ -1,4 +1,5 @@
 #include "look/LookTestSupport.h"
+#include "support/UniqueTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,7 @@ namespace looktest
     }
 
     ScratchFolder::ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quorvane-look-test", "", false))
+        : folder (uniqueTemporaryFolder ("quorvane-look-test"))
     {
         folder.createDirectory();
     }

@@ -1,5 +1,6 @@
 #include "processor/DocumentReader.h"
 #include "processor/NumberText.h"
+#include "support/UniqueTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST (DocumentReaderTest, TextsAndFilesAreReadOnlyUpToTheirLimit)
     EXPECT_EQ (nullptr, DocumentReader::parseText (document.data(), document.size(), 6));
     EXPECT_EQ (nullptr, DocumentReader::parseText (nullptr, 0, 3));
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvane-reader", {});
+    const auto folder = uniqueTemporaryFolder ("quorvane-reader");
     ASSERT_TRUE (folder.createDirectory());
 
     const auto small = folder.getChildFile ("small.pxl");

@@ -4,6 +4,7 @@
 
 #include "processor/DocumentReader.h"
 #include "processor/XmlChunk.h"
+#include "support/UniqueTemporaryFolder.h"
 
 #include <functional>
 #include <sstream>
@@ -15,8 +16,7 @@ struct TemporaryFolder
     TemporaryFolder()   { folder.createDirectory(); }
     ~TemporaryFolder()  { folder.deleteRecursively(); }
 
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("quorvane-documents", {}) };
+    const juce::File folder { uniqueTemporaryFolder ("quorvane-documents") };
 };
 
 /** A processor with helpers for the document tests: every bank holding default programs
