@@ -3,6 +3,7 @@
 #include "FuzzProcessor.h"
 
 #include "processor/DocumentReader.h"
+#include "processor/ProcessorTestAccess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto document = DocumentReader::parseText (reinterpret_cast<const char*> (data), size, DocumentReader::maxFileBytes);
 
     if (processor.loadProgramXml (document.get()))
-        processor.createProgramXml (processor.currentBank, processor.currentProgram, false);
+    {
+        const auto& storage = ProcessorTestAccess::storage (processor);
+        processor.createProgramXml (storage.getCurrentBank(), storage.getCurrentProgram(), false);
+    }
 
     return 0;
 }
