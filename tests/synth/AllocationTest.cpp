@@ -236,4 +236,44 @@ namespace
 
         EXPECT_TRUE (std::all_of (slots.noteSerial.begin(), slots.noteSerial.end(), [] (int s) { return s == -1; }));
     }
+    //==============================================================================
+    // With every slot taken a note may start on a voice that still leads a unison note.
+    TEST (AllocationFallback, UnisonNotesNeverRunOutOfIdsWhenEverySlotIsTaken)
+    {
+        for (const int processors : { 1, 2, 4, 8 })
+        {
+            NotesRig rig (processors);
+            rig.configure (SynthEngine::poly, 8, 4);
+
+            for (int restart = 0; restart < 2; ++restart)
+            {
+                if (restart == 0)
+                    for (int i = 0; i < 16; ++i)
+                        rig.synth.noteOn (1, 40 + i, 1.0f);
+                else
+                    rig.synth.restartHeldNotes();
+
+                // Every key is still held: no note found its unison ids used up.
+                EXPECT_EQ (rig.synth.getHeldNotes().size(), 16u) << processors << " " << restart;
+
+                // Each unison note still sounding has one leader, and only its id is taken.
+                std::array<int, 8> leaders {}, members {};
+
+                for (auto* v : notes_test::RecordingVoice::all())
+                {
+                    if (! v->active || v->fading || v->unisonRole == UnisonRole::single)
+                        continue;
+
+                    ++members[(size_t) v->unisonId];
+
+                    if (v->unisonRole == UnisonRole::leader)
+                        ++leaders[(size_t) v->unisonId];
+                }
+
+                for (int id = 0; id < 8; ++id)
+                    if (members[(size_t) id] > 0)
+                        EXPECT_EQ (leaders[(size_t) id], 1) << processors << " " << restart << " id " << id;
+            }
+        }
+    }
 }

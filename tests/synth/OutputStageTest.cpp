@@ -88,23 +88,44 @@ TEST (SvFilter, FourLanesComputeWhatOneLaneComputes)
     std::mt19937 random (11);
     std::uniform_real_distribution<float> sample (-1.5f, 1.5f);
 
-    for (auto type : { SvFilter::Type::lowpass, SvFilter::Type::highpass })
+    // One oscillator's lanes, the other's, and both (every lane tracked).
+    for (const int tracked : { 0b0011, 0b1100, 0b1111 })
     {
-        SvFilter vectorFilter (type, constants), laneFilter (type, constants);
-        const int tracked = 0b0011;   // lanes 0 and 1, as oscillator mode 0 uses
-
-        for (int n = 0; n < 4000; ++n)
+        for (auto type : { SvFilter::Type::lowpass, SvFilter::Type::highpass })
         {
-            const auto cutoff = 0.01f + 0.2f * (float) ((n / 500) % 4);
-            const auto resonance = 0.1f * (float) ((n / 700) % 5);
-            vectorFilter.setCutoff (cutoff, resonance);
-            laneFilter.setCutoff (cutoff, resonance);
+            SvFilter vectorFilter (type, constants), pairFilter (type, constants), laneFilter (type, constants);
 
-            const float in[4] = { sample (random), sample (random), 0.0f, 0.0f };
-            const auto out = vectorFilter.process (Float4::lanes (in[0], in[1], in[2], in[3]), tracked);
+            for (int n = 0; n < 4000; ++n)
+            {
+                const auto cutoff = 0.01f + 0.2f * (float) ((n / 500) % 4);
+                const auto resonance = 0.1f * (float) ((n / 700) % 5);
+                vectorFilter.setCutoff (cutoff, resonance);
+                pairFilter.setCutoff (cutoff, resonance);
+                laneFilter.setCutoff (cutoff, resonance);
 
-            for (int lane = 0; lane < 2; ++lane)
-                ASSERT_EQ (laneFilter.processLane (lane, in[lane]), out[lane]) << n << " " << lane;
+                float in[2][4];
+
+                for (auto& step : in)
+                    for (int lane = 0; lane < 4; ++lane)
+                        step[lane] = (tracked & (1 << lane)) != 0 ? sample (random) : 0.0f;
+
+                Float4 first = Float4::lanes (in[0][0], in[0][1], in[0][2], in[0][3]);
+                Float4 second = Float4::lanes (in[1][0], in[1][1], in[1][2], in[1][3]);
+                const auto out0 = vectorFilter.process (first, tracked);
+                const auto out1 = vectorFilter.process (second, tracked);
+                pairFilter.processPair (first, second, tracked);
+
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    if ((tracked & (1 << lane)) == 0)
+                        continue;
+
+                    ASSERT_EQ (laneFilter.processLane (lane, in[0][lane]), out0[lane]) << tracked << " " << n << " " << lane;
+                    ASSERT_EQ (laneFilter.processLane (lane, in[1][lane]), out1[lane]) << tracked << " " << n << " " << lane;
+                    ASSERT_EQ (out0[lane], first[lane]) << tracked << " " << n << " " << lane;
+                    ASSERT_EQ (out1[lane], second[lane]) << tracked << " " << n << " " << lane;
+                }
+            }
         }
     }
 }

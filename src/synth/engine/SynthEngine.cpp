@@ -285,6 +285,7 @@ void SynthEngine::startVoice (int member, int noteSerial)
     const auto g = (size_t) event.group;
     const auto bit = 1 << event.slot;
 
+    handOverLeadership (*voices[(size_t) event.voiceIndex]);
     thumbMaster->activeMasks[(size_t) event.threadGroup] |= 1 << event.threadBit;
     voices[(size_t) event.voiceIndex]->startNote (event);
 
@@ -299,6 +300,34 @@ void SynthEngine::startVoice (int member, int noteSerial)
         slots.firstOfChord[g] &= ~bit;
 
     slots.noteSerial[(size_t) event.voiceIndex] = noteSerial;
+}
+
+void SynthEngine::handOverLeadership (const NoteVoice& voice)
+{
+    // Only when every slot is taken does a note start on a voice that still leads a
+    // unison note. The lead passes to a later member of the same note started there,
+    // else to another member of that note still sounding; a note with no member left
+    // hands its id back. Else the id would stay taken until the next restart.
+    if (! voice.active || voice.fading || voice.unisonRole != UnisonRole::leader)
+        return;
+
+    if (event.unisonRole == UnisonRole::follower && voice.unisonId == event.unisonId)
+    {
+        event.unisonRole = UnisonRole::leader;
+        return;
+    }
+
+    for (auto* other : voices)
+    {
+        if (other != &voice && other->active && ! other->fading
+              && other->unisonRole == UnisonRole::follower && other->unisonId == voice.unisonId)
+        {
+            other->unisonRole = UnisonRole::leader;
+            return;
+        }
+    }
+
+    freeUnisonId (voice.unisonId);
 }
 
 void SynthEngine::fadeOutStolenVoices()

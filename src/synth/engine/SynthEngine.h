@@ -133,6 +133,7 @@ private:
     bool assignUnison (int member, int members);
     void fillEvent (int member, int members, int group, int slot);
     void startVoice (int member, int noteSerial);
+    void handOverLeadership (const NoteVoice& voice);
     void fadeOutStolenVoices();
     void setupGlide (int member, bool legatoRetarget);
     void setGlide (int glide, float startFrequency, int startNote);

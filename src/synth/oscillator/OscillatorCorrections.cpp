@@ -128,7 +128,7 @@ namespace
 
     /** Moves a record by a cycle when its window reaches over the cycle's end toward the
         phase, then tells whether its window holds the phase. */
-    bool reaches (float x, CorrectionRecord& record)
+    inline bool reaches (float x, CorrectionRecord& record)
     {
         if (x < record.windowStart && record.windowEnd > 1.0f && x <= record.windowEnd - 1.0f)
             record.shift (-1.0f);
@@ -139,6 +139,17 @@ namespace
             return x >= record.windowStart && (record.windowEnd > 1.0f || x <= record.windowEnd);
 
         return x <= record.windowEnd;
+    }
+
+    /** Whether the record acts at phase x: its window holds x and x lies within a
+        residual's reach of it, at distance d. */
+    inline bool withinReach (float x, CorrectionRecord& record, float& d)
+    {
+        if (! reaches (x, record))
+            return false;
+
+        d = std::fabs (x - record.position);
+        return d < Oscillator::residualReach;
     }
 
     template <typename Apply>
@@ -153,12 +164,9 @@ namespace
 //==============================================================================
 bool Oscillator::applyStepRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
 {
-    if (! reaches (phase, record))
-        return false;
+    float d;
 
-    const auto d = std::fabs (phase - record.position);
-
-    if (d >= residualReach)
+    if (! withinReach (phase, record, d))
         return false;
 
     // The residual before a step is mirrored after it.
@@ -170,12 +178,9 @@ bool Oscillator::applyStepRecord (float phase, CorrectionRecord& record, float& 
 
 bool Oscillator::applyRampRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
 {
-    if (! reaches (phase, record))
-        return false;
+    float d;
 
-    const auto d = std::fabs (phase - record.position);
-
-    if (d >= residualReach)
+    if (! withinReach (phase, record, d))
         return false;
 
     sum += BandLimitRow::rampResidual (d, band) * record.amplitude;

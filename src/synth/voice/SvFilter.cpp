@@ -87,10 +87,15 @@ void ResonanceLimiter::reset() noexcept
         lastResonance[lane] = lastCoefficient[lane] = -1.0f;
         target[lane] = smoothed[lane] = startTarget;
     }
+
+    freshLanes = allLanes;
 }
 
 Float4 ResonanceLimiter::freshDamping (Float4 q, float r) const noexcept
 {
+    if (freshLanes == 0)
+        return q;
+
     const auto isFresh = _mm_cmpeq_ps (_mm_load_ps (polarity), _mm_set1_ps (fresh));
     const auto damping = _mm_sub_ps (_mm_set1_ps (noDamping), _mm_mul_ps (_mm_set1_ps (noDamping - r), _mm_load_ps (smoothed)));
     return select (isFresh, damping, q.v);
@@ -101,13 +106,16 @@ float ResonanceLimiter::freshDampingLane (int lane, float q, float r) const noex
     return polarity[lane] == fresh ? noDamping - (noDamping - r) * smoothed[lane] : q;
 }
 
-Float4 ResonanceLimiter::track (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept
+template <bool everyLane>
+Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept
 {
     const auto tracked = laneMask (trackedLanes);
+    freshLanes &= ~trackedLanes;
     const auto zero = _mm_setzero_ps();
     const auto positive = _mm_cmpge_ps (a.v, zero);
     const auto magnitude = select (positive, a.v, _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)));
-    const auto newPolarity = select (positive, _mm_set1_ps (positiveHalf), _mm_set1_ps (negativeHalf));
+    static_assert (positiveHalf == 0.0f);
+    const auto newPolarity = _mm_andnot_ps (positive, _mm_set1_ps (negativeHalf));
 
     // A new half-cycle starts its running peak afresh; the peak holds the last one's.
     const auto newHalf = _mm_cmpneq_ps (_mm_load_ps (polarity), newPolarity);
@@ -122,7 +130,11 @@ Float4 ResonanceLimiter::track (Float4 a, Float4 q, int trackedLanes, float g, f
     pos = select (positive, maxOf (pos, half), pos);
     neg = select (positive, neg, maxOf (neg, half));
 
-    const auto keep = [tracked] (float* field, __m128 value) { _mm_store_ps (field, select (tracked, value, _mm_load_ps (field))); };
+    // With every lane tracked the untracked lanes need not be kept.
+    const auto keep = [tracked] (float* field, __m128 value)
+    {
+        _mm_store_ps (field, everyLane ? value : select (tracked, value, _mm_load_ps (field)));
+    };
     keep (halfPeak, half);
     keep (peak, pk);
     keep (posPeak, pos);
@@ -157,6 +169,8 @@ Float4 ResonanceLimiter::track (Float4 a, Float4 q, int trackedLanes, float g, f
 
 float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r, float smoothing) noexcept
 {
+    freshLanes &= ~(1 << lane);
+
     if (a >= 0.0f)
     {
         halfPeak[lane] = std::max (halfPeak[lane], a);
@@ -224,7 +238,7 @@ void ResonanceLimiter::updateTargets (int changedLanes, float g) noexcept
 
 ResonanceLimiter::Lane ResonanceLimiter::getLane (int lane) const noexcept
 {
-    return { target[lane], smoothed[lane], polarity[lane] == fresh };
+    return { target[lane], smoothed[lane], (freshLanes & (1 << lane)) != 0 };
 }
 
 //==============================================================================
@@ -261,25 +275,34 @@ void SvFilter::reset() noexcept
     lastCutoff = noCutoff;
 }
 
-Float4 SvFilter::stepStage (Stage& stage, Float4 input, int trackedLanes) noexcept
+template <int count>
+void SvFilter::stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexcept
 {
+    // The lanes stay in locals from one input to the next.
     const auto coefficient = _mm_set1_ps (g);
-    auto q = stage.limiter.freshDamping (_mm_load_ps (stage.q), resonance).v;
+    const auto smoothing = constants.limiterSmoothing;
+    auto q = _mm_load_ps (stage.q);
     auto bp = _mm_load_ps (stage.bp);
     auto lp = _mm_load_ps (stage.lp);
-    __m128 hp;
 
-    pass (input.v, q, coefficient, hp, bp, lp);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto input = inputs[i].v;
+        __m128 hp;
+        q = stage.limiter.freshDamping (q, resonance).v;
 
-    if (trackedLanes != 0)
-        q = stage.limiter.track (type == Type::lowpass ? lp : hp, q, trackedLanes, g, resonance, constants.limiterSmoothing).v;
+        pass (input, q, coefficient, hp, bp, lp);
 
-    pass (input.v, q, coefficient, hp, bp, lp);
+        if (trackedLanes != 0)
+            q = stage.limiter.track (type == Type::lowpass ? lp : hp, q, trackedLanes, g, resonance, smoothing).v;
+
+        pass (input, q, coefficient, hp, bp, lp);
+        inputs[i] = type == Type::lowpass ? lp : hp;
+    }
 
     _mm_store_ps (stage.q, q);
     _mm_store_ps (stage.bp, bp);
     _mm_store_ps (stage.lp, lp);
-    return type == Type::lowpass ? lp : hp;
 }
 
 float SvFilter::stepStageLane (Stage& stage, int lane, float input) noexcept
@@ -301,8 +324,18 @@ float SvFilter::stepStageLane (Stage& stage, int lane, float input) noexcept
 
 Float4 SvFilter::process (Float4 input, int trackedLanes) noexcept
 {
-    const auto firstStage = stepStage (stages[0], input, trackedLanes);
-    return stepStage (stages[1], firstStage, trackedLanes);
+    stepStage<1> (stages[0], &input, trackedLanes);
+    stepStage<1> (stages[1], &input, trackedLanes);
+    return input;
+}
+
+void SvFilter::processPair (Float4& first, Float4& second, int trackedLanes) noexcept
+{
+    Float4 inputs[] = { first, second };
+    stepStage<2> (stages[0], inputs, trackedLanes);
+    stepStage<2> (stages[1], inputs, trackedLanes);
+    first = inputs[0];
+    second = inputs[1];
 }
 
 float SvFilter::processLane (int lane, float input) noexcept

@@ -50,12 +50,22 @@ public:
     /** One tracking step of the lanes set in trackedLanes (bit per lane) on the stage's
         output a, with the filter's coefficient g and resonance r; returns the damping q,
         changed where the limiter acts. */
-    Float4 track (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept;
+    Float4 track (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept
+    {
+        return trackedLanes == allLanes ? trackLanes<true> (a, q, trackedLanes, g, r, smoothing)
+                                        : trackLanes<false> (a, q, trackedLanes, g, r, smoothing);
+    }
+
     float trackLane (int lane, float a, float q, float g, float r, float smoothing) noexcept;
 
     Lane getLane (int lane) const noexcept;
 
 private:
+    static constexpr int allLanes = (1 << numLanes) - 1;
+
+    template <bool everyLane>
+    Float4 trackLanes (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept;
+
     void updateTargets (int changedLanes, float g) noexcept;
 
     alignas (16) float peak[numLanes];
@@ -68,6 +78,7 @@ private:
     alignas (16) float smoothed[numLanes];
     alignas (16) float lastResonance[numLanes];
     alignas (16) float lastCoefficient[numLanes];
+    int freshLanes;     // bit per lane not tracked since the reset
 };
 
 /**
@@ -100,6 +111,9 @@ public:
         run their limiters. Returns the filter's output lanes. */
     Float4 process (Float4 input, int trackedLanes) noexcept;
 
+    /** Two inputs in turn, as two calls of process would take them, in place. */
+    void processPair (Float4& first, Float4& second, int trackedLanes) noexcept;
+
     /** One lane through both stages, with its limiters. */
     float processLane (int lane, float input) noexcept;
 
@@ -118,7 +132,8 @@ private:
         ResonanceLimiter limiter;
     };
 
-    Float4 stepStage (Stage& stage, Float4 input, int trackedLanes) noexcept;
+    template <int count>
+    void stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexcept;
     float stepStageLane (Stage& stage, int lane, float input) noexcept;
 
     const Type type;

@@ -174,14 +174,12 @@ void Voice::processFrameSimd (const VoiceFrame& frame, float& left, float& right
     const auto tracked = trackedLanes();
     Float4 steps[2] = { _mm_load_ps (first), _mm_load_ps (second) };
 
-    for (auto& x : steps)
-    {
-        if (lowpassOn)
-            x = lowpass.process (x, tracked);
+    // The two filters are independent: each takes both steps in turn.
+    if (lowpassOn)
+        lowpass.processPair (steps[0], steps[1], tracked);
 
-        if (highpassOn)
-            x = highpass.process (x, tracked);
-    }
+    if (highpassOn)
+        highpass.processPair (steps[0], steps[1], tracked);
 
     decimator.pushEarlier (steps[0]);
     alignas (16) float y[SvFilter::numLanes];
