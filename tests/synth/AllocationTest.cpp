@@ -271,8 +271,12 @@ namespace
                 }
 
                 for (int id = 0; id < 8; ++id)
+                {
                     if (members[(size_t) id] > 0)
+                    {
                         EXPECT_EQ (leaders[(size_t) id], 1) << processors << " " << restart << " id " << id;
+                    }
+                }
             }
         }
     }
