@@ -1,0 +1,55 @@
+#pragma once
+
+#include "look/ColourTable.h"
+#include "processor/EditorFacingProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Knob;
+class QZLookAndFeel;
+class Toggle;
+
+/** What the editor's controls use of the editor that owns them: the processor, the
+    colours and fonts, the shared images, the component they are shown in, and the
+    state of the current mouse interaction. The editor implements it; tests fake it. */
+class WidgetHost
+{
+public:
+    virtual ~WidgetHost() = default;
+
+    virtual EditorFacingProcessor& getProcessor() = 0;
+    virtual const ColourTable& getColours() = 0;
+    virtual const QZLookAndFeel& getLook() = 0;
+
+    /** The component that the controls' own components are added to. */
+    virtual juce::Component& getControlParent() = 0;
+
+    /** The knob or satellite that the last mouse press went to, or null. */
+    virtual const Knob* getPressedKnob() = 0;
+
+    /** The toggle that was pressed last, or null. */
+    virtual const Toggle* getFocusedToggle() = 0;
+
+    /** A modulation source's 10 × 7 strip tag, normal or selected. */
+    virtual const juce::Image& getSourceTagImage (int source, bool selected) = 0;
+
+    /** The mark drawn over a muted route's strip tag. */
+    virtual const juce::Image& getBypassMark() = 0;
+
+    /** The editor's font for the caption "Low", "High", "Amnt" or "Offset", or null for
+        any other text. */
+    virtual const juce::Font* findSharedCaptionFont (const juce::String& caption) = 0;
+
+    //==============================================================================
+    /** Opens the host's change gesture for the parameter unless one is open already:
+        an interaction sends all its values inside one gesture. */
+    void openGesture (int parameterId);
+
+    /** Ends the open gesture, if any; the end of the mouse interaction. */
+    void closeGesture();
+
+    int getGestureParameter() const noexcept    { return gestureParameter; }
+
+private:
+    int gestureParameter = -1;
+};

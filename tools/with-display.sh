@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a command on the X display in DISPLAY or, when there is none, on a virtual one.
+#
+# usage: tools/with-display.sh COMMAND [ARGUMENT...]
+set -euo pipefail
+
+if [ -n "${DISPLAY:-}" ]; then
+    exec "$@"
+fi
+
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
