@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Knob;
+class LComp;
 class QZLookAndFeel;
 class Toggle;
 
@@ -39,6 +40,9 @@ public:
     /** The editor's font for the caption "Low", "High", "Amnt" or "Offset", or null for
         any other text. */
     virtual const juce::Font* findSharedCaptionFont (const juce::String& caption) = 0;
+
+    /** The modulation drawer's row tiles, in row order. */
+    virtual const std::vector<LComp*>& getDrawerTiles() = 0;
 
     //==============================================================================
     /** Opens the host's change gesture for the parameter unless one is open already:

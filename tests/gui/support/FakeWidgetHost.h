@@ -23,6 +23,7 @@ namespace guitest
         const juce::Image& getSourceTagImage (int source, bool selected) override;
         const juce::Image& getBypassMark() override             { return bypassMark; }
         const juce::Font* findSharedCaptionFont (const juce::String& caption) override;
+        const std::vector<LComp*>& getDrawerTiles() override    { return drawerTiles; }
 
         static juce::Colour tagColour (int source, bool selected);
         static const juce::Colour bypassColour;
@@ -32,6 +33,7 @@ namespace guitest
         const Knob* pressedKnob = nullptr;
         const Toggle* focusedToggle = nullptr;
         std::array<juce::Font, 4> sharedCaptionFonts;
+        std::vector<LComp*> drawerTiles;
 
     private:
         EditorFacingProcessor& processor;
