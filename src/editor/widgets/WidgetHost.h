@@ -44,6 +44,14 @@ public:
     /** The modulation drawer's row tiles, in row order. */
     virtual const std::vector<LComp*>& getDrawerTiles() = 0;
 
+    /** An oscillator's waveform path (index 1 or 2), wavePoints wide and waveHeight high. */
+    virtual const juce::Path& getWavePath (int index) = 0;
+
+    static constexpr int wavePoints = 31, waveHeight = 21;
+
+    /** The waveform display of oscillator 1 or 2: its path on a grey box. */
+    void paintWaveDisplay (juce::Graphics& g, int index);
+
     //==============================================================================
     /** Opens the host's change gesture for the parameter unless one is open already:
         an interaction sends all its values inside one gesture. */

@@ -24,6 +24,7 @@ namespace guitest
         const juce::Image& getBypassMark() override             { return bypassMark; }
         const juce::Font* findSharedCaptionFont (const juce::String& caption) override;
         const std::vector<LComp*>& getDrawerTiles() override    { return drawerTiles; }
+        const juce::Path& getWavePath (int index) override      { return wavePaths[index == 1 ? 0 : 1]; }
 
         static juce::Colour tagColour (int source, bool selected);
         static const juce::Colour bypassColour;
@@ -34,6 +35,7 @@ namespace guitest
         const Toggle* focusedToggle = nullptr;
         std::array<juce::Font, 4> sharedCaptionFonts;
         std::vector<LComp*> drawerTiles;
+        std::array<juce::Path, 2> wavePaths;
 
     private:
         EditorFacingProcessor& processor;
