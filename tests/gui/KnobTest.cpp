@@ -424,3 +424,77 @@ TEST_F (KnobTest, TheLabelPushOutStopsAfterItsLastStepKeepingThatRadius)
     EXPECT_EQ (knob->labelX[5], (float) (int) (centre.x - ShapeIcon::maskBits / 2.0f + 0.5f));
     EXPECT_EQ (knob->labelY[5], (float) (int) (centre.y - 0.5f + 0.5f));
 }
+
+TEST_F (KnobTest, ASatelliteAndItsDrawerTwinShowTheSameValue)
+{
+    auto knob = makeKnob();
+    auto& amount = *showRing (*knob, 0).satellites[Knob::amountSatellite];
+    auto drawerKnob = std::make_unique<Knob> (juce::Point<float> { 100.0f, 180.0f }, knobSize, 0.0f, nullptr, 0, false,
+                                              12, host, -1.0f, false, 0, 0, imageScale);
+    drawerKnob->showInDrawer (0.0f);
+    amount.twin = drawerKnob.get();
+    drawerKnob->twin = &amount;
+    knob->rings[0]->assignmentId = 100;
+
+    amount.setValue (0.4f, true);
+    EXPECT_FLOAT_EQ (drawerKnob->value, 0.4f);
+
+    drawerKnob->dirty = false;
+    amount.dragBy (0, -2, false);
+    host.closeGesture();
+    EXPECT_EQ (drawerKnob->pointerAngle, amount.pointerAngle);
+    EXPECT_EQ (drawerKnob->displayAngle, amount.displayAngle);
+    EXPECT_TRUE (drawerKnob->dirty);
+
+    drawerKnob->dirty = false;
+    knob->markDirty();
+    EXPECT_TRUE (drawerKnob->dirty);
+    amount.twin = nullptr;
+}
+
+TEST_F (KnobTest, NewStepsReapplyTheValueAndADrawerKnobKeepsItsKind)
+{
+    auto knob = makeKnob (0.3f, 3, false);
+    knob->setSteps (true, nullptr, 5, {}, false);
+    EXPECT_TRUE (knob->discrete);
+    EXPECT_EQ (knob->stepIndex, 1);
+    EXPECT_FLOAT_EQ (knob->displayAngle, Knob::minAngle + Knob::range * 0.25f);
+    EXPECT_EQ ((int) tickReaches (*knob).size(), 5);
+
+    knob->showInDrawer (0.0f);
+    knob->setSteps (false, nullptr, 3, {}, false);
+    EXPECT_TRUE (knob->discrete);
+}
+
+TEST_F (KnobTest, MovingAKnobMovesItsRingsAndComponent)
+{
+    auto knob = makeKnob();
+    auto& ring = showRing (*knob, 0);
+    const auto bounds = knob->component->getBounds();
+
+    knob->moveVertically (10);
+
+    EXPECT_EQ (knob->centreY, 90.0f);
+    EXPECT_EQ (knob->component->getBounds(), bounds.translated (0, -10));
+
+    for (const auto& satellite : ring.satellites)
+    {
+        EXPECT_EQ (satellite->centreY, 90.0f);
+        EXPECT_NEAR (satellite->ringPointY, knob->pointAt (satellite->rotation + satellite->wedgeAngle, knob->ringRadius).y, 1.0e-4f);
+    }
+
+    EXPECT_TRUE (ring.satellites[Knob::amountSatellite]->hitTestRing (88, 90));
+}
+
+TEST_F (KnobTest, APressedKnobLightsUpOnlyWithoutARing)
+{
+    auto knob = makeKnob (0.5f);
+    host.pressedKnob = knob.get();
+    knob->renderImage();
+    const juce::Point<int> body { 100 - knob->imageX, 110 - knob->imageY };
+    EXPECT_TRUE (pixelIs (knob->image, body, juce::Colours::white));
+
+    showRing (*knob, 0);
+    knob->renderImage();
+    EXPECT_TRUE (pixelIs (knob->image, body, colourOf (ColourTable::hWedge)));   // High's wedge points down
+}
