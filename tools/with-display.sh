@@ -4,7 +4,8 @@
 # usage: tools/with-display.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 
-if [ -n "${DISPLAY:-}" ]; then
+# Listing a test program's tests needs no display.
+if [ -n "${DISPLAY:-}" ] || [[ " $* " == *" --gtest_list_tests "* ]]; then
     exec "$@"
 fi
 
