@@ -1,5 +1,7 @@
 #include "GuiTest.h"
 
+#include "support/UniqueTemporaryFolder.h"
+
 #include <cstdlib>
 
 namespace guitest
@@ -16,8 +18,7 @@ namespace guitest
     }
 
     GuiTest::GuiTest()
-        : settingsFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("quorvane-gui-test", {}, false))
+        : settingsFolder (uniqueTemporaryFolder ("quorvane-gui-test"))
     {
         settingsFolder.createDirectory();
 
