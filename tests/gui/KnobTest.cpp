@@ -498,3 +498,54 @@ TEST_F (KnobTest, APressedKnobLightsUpOnlyWithoutARing)
     knob->renderImage();
     EXPECT_TRUE (pixelIs (knob->image, body, colourOf (ColourTable::hWedge)));   // High's wedge points down
 }
+
+TEST_F (KnobTest, AnLfoRingSharesTheBodyInFifths)
+{
+    auto knob = makeKnob();
+    auto& ring = showRing (*knob, 4);
+    ASSERT_EQ (ring.satellites.size(), 4u);
+
+    // From the arrangement's origin straight up, each wedge 72° wide: Low at -18°,
+    // High at 54°, Amount at 126° and Offset at 198° from 3 o'clock.
+    const float degrees[] = { -18.0f, 54.0f, 126.0f, 198.0f };
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto at = knob->pointAt (juce::degreesToRadians (degrees[i]), 12.0f).roundToInt();
+
+        for (size_t j = 0; j < 4; ++j)
+            EXPECT_EQ (ring.satellites[j]->hitTestRing (at.x, at.y), i == j) << i << " " << j;
+
+        EXPECT_FALSE (knob->hitTestRing (at.x, at.y));
+        EXPECT_NEAR (ring.satellites[i]->wedgeHalfWidth, 0.2f * pi, 1.0e-6f);
+    }
+
+    EXPECT_TRUE (knob->hitTestRing (100, 88));
+
+    ring.satellites[Knob::offsetSatellite]->setValue (1.0f, false);
+    knob->renderImage();
+    const auto offsetArc = knob->pointAt (0.0f, knob->arcRadiusO).roundToInt() - juce::Point<int> (knob->imageX, knob->imageY);
+    EXPECT_TRUE (pixelIs (knob->image, offsetArc, colourOf (ColourTable::oWedge), 48));
+}
+
+TEST_F (KnobTest, ADrawerMapKnobMarksTheTargetsValue)
+{
+    auto target = makeKnob (0.5f);
+    auto& low = *showRing (*target, 0).satellites[Knob::lowSatellite];
+    auto drawerKnob = std::make_unique<Knob> (juce::Point<float> { 100.0f, 100.0f }, knobSize, 0.0f, nullptr, 0, false,
+                                              10, host, -1.0f, false, 0, 0, imageScale);
+    drawerKnob->showInDrawer (0.0f);
+    drawerKnob->showMirrorMark = true;
+    drawerKnob->twin = &low;
+    low.twin = drawerKnob.get();
+    drawerKnob->renderImage();
+
+    // The target's value 0.5 points straight up; the mark's middle is 4.5 px out.
+    const auto mark = juce::Point<int> (100, 100 - (int) knobRadius - 5) - juce::Point<int> (drawerKnob->imageX, drawerKnob->imageY);
+    EXPECT_TRUE (pixelIs (drawerKnob->image, mark, colourOf (ColourTable::mirrorMark), 48));
+
+    drawerKnob->showMirrorMark = false;
+    drawerKnob->renderImage();
+    EXPECT_EQ (drawerKnob->image.getPixelAt (mark.x, mark.y).getAlpha(), 0);
+    low.twin = nullptr;
+}
