@@ -7,7 +7,6 @@
 
 namespace
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
     constexpr float halfPi = juce::MathConstants<float>::halfPi;
 
     constexpr float labelPushStep = 0.3f;
