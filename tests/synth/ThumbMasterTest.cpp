@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
@@ -44,7 +45,7 @@ namespace
             log (tickAndRender, firstVoice);
 
             if (firstVoice == 0)
-                std::this_thread::sleep_for (delayFirstVoice0);
+                waitForCalls (holdFirstVoice0UntilCalls);
 
             fill (buffer, firstVoice, frames);
         }
@@ -66,8 +67,9 @@ namespace
             fill (out, 0, frames);
         }
 
-        /** How long group 0's one-phase render takes. */
-        std::chrono::milliseconds delayFirstVoice0 { 0 };
+        /** Group 0's one-phase render lasts until this many calls have been logged (or
+            a few seconds have passed, so a fault shows as a failure, not a hang). */
+        size_t holdFirstVoice0UntilCalls = 0;
 
         std::vector<Call> takeCalls()
         {
@@ -78,8 +80,18 @@ namespace
     private:
         void log (Kind kind, int firstVoice)
         {
-            const std::lock_guard<std::mutex> lock (mutex);
-            calls.push_back ({ kind, firstVoice, std::this_thread::get_id(), platform::DenormalGuard::isActive() });
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                calls.push_back ({ kind, firstVoice, std::this_thread::get_id(), platform::DenormalGuard::isActive() });
+            }
+
+            logged.notify_all();
+        }
+
+        void waitForCalls (size_t count)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            logged.wait_for (lock, std::chrono::seconds (5), [&] { return calls.size() >= count; });
         }
 
         static void fill (float* buffer, int firstVoice, int frames)
@@ -88,6 +100,7 @@ namespace
         }
 
         std::mutex mutex;
+        std::condition_variable logged;
         std::vector<Call> calls;
     };
 
@@ -150,8 +163,8 @@ namespace
         const auto active = { 0, 2, 5, 7 };
         activate (active);
 
-        // Group 0 takes long enough on the audio thread for every worker to start its own.
-        renderer.delayFirstVoice0 = std::chrono::milliseconds (20);
+        // Group 0 lasts on the audio thread until every worker has started its own.
+        renderer.holdFirstVoice0UntilCalls = active.size();
         const auto out = rig.render (200);
         const auto calls = renderer.takeCalls();
 
