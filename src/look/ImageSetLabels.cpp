@@ -276,7 +276,7 @@ ShapeIcon* ImageSet::makeValueLabelImage (const juce::String& text, float from, 
         for (int x = 0; x < icon->width; ++x)
             for (int y = 0; y < icon->height; ++y)
                 if (ShapeIcon::isSolid (pixels.getPixelColour (ink.getStart() + x, firstLabelRow + y)))
-                    icon->mask.set ((size_t) (y * icon->width + x));
+                    icon->markSolid (x, y);
     }
 
     icon->text = shownText;

@@ -183,7 +183,7 @@ ShapeIcon* ImageSet::makeShapeIcon (const juce::String& shapeName)
         for (int x = 0; x < icon->width; ++x)
             for (int y = 0; y < icon->height; ++y)
                 if (ShapeIcon::isSolid (pixels.getPixelColour (x, y)))
-                    icon->mask.set ((size_t) (y * icon->width + x));
+                    icon->markSolid (x, y);
     }
 
     icon->name = shapeName;

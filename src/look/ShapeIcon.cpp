@@ -11,9 +11,23 @@ bool ShapeIcon::isSolid (juce::Colour pixel) noexcept
     return pixel.getFloatAlpha() * pixel.getFloatRed() > solidCoverage;
 }
 
+namespace
+{
+    bool isInside (const ShapeIcon& icon, int x, int y) noexcept
+    {
+        return x >= 0 && x < icon.width && y >= 0 && y < icon.height && y * icon.width + x < ShapeIcon::maskBits;
+    }
+}
+
 bool ShapeIcon::isMasked (int x, int y) const noexcept
 {
-    return x >= 0 && x < width && y >= 0 && y < height && mask[(size_t) (y * width + x)];
+    return isInside (*this, x, y) && mask[(size_t) (y * width + x)];
+}
+
+void ShapeIcon::markSolid (int x, int y) noexcept
+{
+    if (isInside (*this, x, y))
+        mask[(size_t) (y * width + x)] = true;
 }
 
 void ShapeIcon::redraw()

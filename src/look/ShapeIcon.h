@@ -23,6 +23,10 @@ struct ShapeIcon
     /** Whether the mask holds pixel (x, y) of the picture. */
     bool isMasked (int x, int y) const noexcept;
 
+    /** Sets pixel (x, y) of the picture in the mask; a picture larger than the mask keeps
+        only the pixels the mask has room for. */
+    void markSolid (int x, int y) noexcept;
+
     /** Draws a text icon again in its colour's current value; does nothing without a font. */
     void redraw();
 

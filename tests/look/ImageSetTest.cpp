@@ -499,3 +499,19 @@ TEST (CaptionFont, SearchStaysOnItsStepsAndEndsOnEveryRange)
     EXPECT_FLOAT_EQ (CaptionFont::searchPointHeight ({ { " ", 3 } }, 120, 9.3f, 9.9f, base), 9.3f);
     EXPECT_NEAR (makeCaptionFont ("On", 9.5f, 9.0f, base, -1.0f).getHeightInPoints(), 9.5f, 1.0e-4f);
 }
+
+TEST (ShapeIconMask, APictureLargerThanTheMaskKeepsOnlyThePixelsItHasRoomFor)
+{
+    ShapeIcon icon;
+    icon.width = 300;
+    icon.height = 7;
+
+    icon.markSolid (10, 0);
+    icon.markSolid (299, 6);
+    icon.markSolid (300, 0);
+
+    EXPECT_TRUE (icon.isMasked (10, 0));
+    EXPECT_FALSE (icon.isMasked (299, 6));
+    EXPECT_FALSE (icon.isMasked (300, 0));
+    EXPECT_EQ (icon.mask.count(), 1u);
+}
