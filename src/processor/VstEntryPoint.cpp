@@ -3,8 +3,11 @@
     this layer answers the few host queries whose answers the instrument fixes
     itself (its capability list, its vendor version, its output pins and whether it
     has an editor), keeps the texts the host reads within the buffer sizes hosts
-    provide, and passes every other call on to the wrapper unchanged.
+    provide, marks the program names the host sets as its own text, and passes every
+    other call on to the wrapper unchanged.
 */
+#include "processor/HostNameCall.h"
+
 #include <cstring>
 
 // The same namespace as the wrapper's, so both sides name one record type.
@@ -168,6 +171,12 @@ namespace
 
         if (const auto* limit = findTextLimit (opcode))
             return dispatchLimitedText (*limit, effect, index, value, ptr, opt);
+
+        if (opcode == effSetProgramName)
+        {
+            const HostNameCall call;
+            return wrapperDispatcher (effect, opcode, index, value, ptr, opt);
+        }
 
         return wrapperDispatcher (effect, opcode, index, value, ptr, opt);
     }

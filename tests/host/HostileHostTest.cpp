@@ -416,3 +416,28 @@ TEST (HostileHost, ChunksSavedDuringPlaybackSilenceNoBlockAndLoseNoNoteOn)
         EXPECT_GT (withSaves, (held + withNote) / 2.0f) << "note " << note;
     }
 }
+
+TEST (HostileHost, ProgramNamesTheHostSetsAreReadAsUtf8OrElseAsLatin1)
+{
+    struct Case { const char* set; const char* readBack; };
+
+    for (const auto& c : { Case { "emoji\xf0\x9f\x8e\xb9", "emoji\xf0\x9f\x8e\xb9" },
+                           Case { "Caf\xc3\xa9 Pad", "Caf\xc3\xa9 Pad" },
+                           Case { "Caf\xe9 Pad", "Caf\xc3\xa9 Pad" },
+                           Case { "Half \xc3", "Half \xc3\x83" } })
+    {
+        RawVstHost host (QUORVANE_PLUGIN_PATH);
+        ASSERT_TRUE (host.isOpen());
+        host.dispatch (RawVstHost::opSetProgram, 0, 7);
+
+        std::string name = c.set;
+        host.dispatch (RawVstHost::opSetProgramName, 0, 0, name.data());
+        EXPECT_EQ (c.readBack, host.dispatchText (RawVstHost::opGetProgramName)) << c.set;
+
+        // The name survives the host's save and reload into another instance.
+        auto chunk = savedChunk (host);
+        RawVstHost reloaded (QUORVANE_PLUGIN_PATH);
+        loadChunk (reloaded, chunk);
+        EXPECT_EQ (c.readBack, reloaded.dispatchText (RawVstHost::opGetProgramName)) << c.set;
+    }
+}
