@@ -189,7 +189,15 @@ const juce::String ZphsynthAAudioProcessor::getParameterName (int parameterId)
 
 const juce::String ZphsynthAAudioProcessor::getParameterText (int parameterId)
 {
-    return juce::String::fromUTF8 (model.getParameterText (parameterId).c_str());
+    // The text reads the value and its neighbours, which writers change under both locks.
+    std::string text;
+
+    {
+        const ProcessorLock::ScopedRead scope (programLock);
+        text = model.getParameterText (parameterId);
+    }
+
+    return juce::String::fromUTF8 (text.c_str());
 }
 
 bool ZphsynthAAudioProcessor::isParameterAutomatable (int parameterId) const
