@@ -441,3 +441,54 @@ TEST (HostileHost, ProgramNamesTheHostSetsAreReadAsUtf8OrElseAsLatin1)
         EXPECT_EQ (c.readBack, reloaded.dispatchText (RawVstHost::opGetProgramName)) << c.set;
     }
 }
+
+TEST (HostileHost, CallsLongerThanTheDeclaredBlockWithSharedOrMissingOutputsPlayInPieces)
+{
+    // A host declares 64 frames and then passes 1000 at once; the wrapper's own buffers
+    // for shared or missing outputs hold only the declared size.
+    constexpr int declared = 64;
+    constexpr int frames = 1000;
+    const Events note = { { 0, 0x90, 60, 100 } };
+
+    const auto fresh = [&] (RawVstHost& host)
+    {
+        host.dispatch (RawVstHost::opSetProgram, 0, defaultProgram);
+        host.resume (44100.0, declared);
+        return note;
+    };
+
+    RawVstHost reference (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (reference.isOpen());
+    Channels expected (2, std::vector<float> (frames));
+    reference.process (expected, frames, fresh (reference));
+    ASSERT_GT (peakOf (expected), 0.0f);
+
+    struct Case { const char* what; bool shared; bool missingRight; };
+
+    for (const auto& c : { Case { "shared", true, false }, Case { "right missing", false, true } })
+    {
+        RawVstHost host (QUORVANE_PLUGIN_PATH);
+        ASSERT_TRUE (host.isOpen());
+        std::vector<float> left (frames, 9.0f);
+        float* outputs[] = { left.data(), c.shared ? left.data() : nullptr };
+
+        // The note goes in through a call without frames, which keeps it for the next.
+        const auto events = fresh (host);
+        Channels unused;
+        host.process (unused, 0, events);
+        auto& effect = host.getEffect();
+        effect.processReplacing (&effect, nullptr, outputs, frames);
+
+        // A shared pointer ends with the right channel, written last; the left otherwise.
+        EXPECT_TRUE (left == expected[c.shared ? 1 : 0]) << c.what;
+    }
+
+    // No pointer list at all: nothing to write, nothing overrun.
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    fresh (host);
+    auto& effect = host.getEffect();
+    effect.processReplacing (&effect, nullptr, nullptr, frames);
+    Channels after (2, std::vector<float> (declared));
+    host.process (after, declared);
+}
