@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 // The same namespace as the wrapper's, so both sides name one record type.
 namespace Vst2
@@ -93,7 +94,7 @@ namespace
         uses for shared or missing output pointers by the block size declared when they
         are made, after each resume, so a call is cut to the smallest size declared
         since then. Records are reused, never freed, so that the audio thread can read
-        them without a lock. */
+        them without a lock; the library frees them when it is unloaded. */
     struct InstanceRecord
     {
         std::atomic<AEffect*> effect { nullptr };
@@ -104,6 +105,16 @@ namespace
     };
 
     std::atomic<InstanceRecord*> instanceRecords { nullptr };
+
+    // When the library is unloaded, no instance is left to use the records.
+    struct InstanceRecordsRelease
+    {
+        ~InstanceRecordsRelease()
+        {
+            for (auto* record = instanceRecords.exchange (nullptr); record != nullptr;)
+                delete std::exchange (record, record->next);
+        }
+    } instanceRecordsRelease;
 
     void addInstanceRecord (AEffect* effect)
     {
