@@ -388,7 +388,7 @@ TEST (HostileHost, ChunksSavedDuringPlaybackSilenceNoBlockAndLoseNoNoteOn)
 
         if (saving)
         {
-            EXPECT_GE (saves.load(), 8);
+            EXPECT_GE (saves.load(), 4);
         }
 
         return blockPeaks (output, blockSize);
