@@ -40,22 +40,25 @@ void BlockScheduler::setTempo (double tempo, double position)
 void BlockScheduler::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int, int numFrames)
 {
     int outputPosition = 0;
+    auto event = midi.cbegin();
 
     for (int segmentStart = 0; segmentStart < numFrames; segmentStart += segmentLength)
     {
         const int length = std::min (segmentLength, numFrames - segmentStart);
+        const bool lastSegment = segmentStart + length == numFrames;
 
         segmentEvents.clear();
 
-        for (auto it = midi.findNextSamplePosition (segmentStart); it != midi.cend(); ++it)
+        for (; event != midi.cend(); ++event)
         {
-            const auto metadata = *it;
+            const auto metadata = *event;
 
-            if (metadata.samplePosition >= segmentStart + length)
+            if (metadata.samplePosition >= segmentStart + length && ! lastSegment)
                 break;
 
+            const int offset = std::clamp (metadata.samplePosition - segmentStart, 0, length - 1);
             segmentEvents.push_back (metadata.getMessage());
-            ++eventCounts[(size_t) (metadata.samplePosition - segmentStart)];
+            ++eventCounts[(size_t) offset];
         }
 
         size_t nextEvent = 0;
@@ -99,21 +102,25 @@ void BlockScheduler::renderChunk (juce::AudioBuffer<float>& buffer, int outputPo
     }
 }
 
+bool BlockScheduler::isMalformed (const juce::MidiMessage& message) noexcept
+{
+    // Such a byte would index past the note and controller tables and scale values
+    // beyond their range.
+    const auto* data = message.getRawData();
+    const auto size = message.getRawDataSize();
+    return ((size > 1 ? data[1] : 0) & 0x80) != 0 || ((size > 2 ? data[2] : 0) & 0x80) != 0;
+}
+
 void BlockScheduler::handleMidiMessage (const juce::MidiMessage& message)
 {
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
 
-    if (size < 1)
+    if (size < 1 || isMalformed (message))
         return;
 
     const int data1 = size > 1 ? data[1] : 0;
     const int data2 = size > 2 ? data[2] : 0;
-
-    // A data byte with its top bit set makes the event malformed: it would index past
-    // the note and controller tables and scale values beyond their range.
-    if (((data1 | data2) & 0x80) != 0)
-        return;
 
     const int status = data[0] & 0xf0;
 

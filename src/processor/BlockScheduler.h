@@ -28,7 +28,12 @@ public:
     /** Passes the block's tempo and position in quarter notes (-1: none) to the engine. */
     void setTempo (double tempo, double position);
 
+    /** Renders numFrames, each event at its offset; offsets before the block play at its
+        first frame and offsets at or past its end at its last. */
     void processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int startSample, int numFrames);
+
+    /** Whether a data byte has its top bit set: such an event is ignored. */
+    static bool isMalformed (const juce::MidiMessage& message) noexcept;
 
     // Virtual so that the splitting and dispatch can be observed on their own.
     virtual void renderChunk (juce::AudioBuffer<float>& buffer, int outputPosition, int numFrames);

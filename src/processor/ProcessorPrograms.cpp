@@ -2,9 +2,11 @@
 #include "processor/ZphsynthAAudioProcessor.h"
 
 #include "params/Modder.h"
+#include "processor/HostNameCall.h"
 #include "synth/engine/SynthEngine.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -13,6 +15,21 @@ namespace
     bool nameContainsFreerun (const PluginParameter& parameter)
     {
         return parameter.name.find ("Freerun") != std::string::npos;
+    }
+
+    /** A host's name, handed on one character per byte: its bytes read as UTF-8, or as
+        Latin-1, as they came, when they are not valid UTF-8. */
+    juce::String hostText (const juce::String& bytewise)
+    {
+        std::string bytes;
+
+        for (auto character : bytewise)
+            bytes.push_back ((char) (unsigned char) character);
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes.c_str(), (int) bytes.size()))
+            return bytewise;
+
+        return juce::String::fromUTF8 (bytes.c_str(), (int) bytes.size());
     }
 }
 
@@ -174,7 +191,7 @@ void ZphsynthAAudioProcessor::changeProgramName (int index, const juce::String& 
     if (index < 0 || index >= numPrograms || newName.isEmpty())
         return;
 
-    const auto name = newName.substring (0, maxProgramNameLength);
+    const auto name = (HostNameCall::isUnderWay() ? hostText (newName) : newName).substring (0, maxProgramNameLength);
     const auto bank = index / programsPerBank;
     const auto program = index % programsPerBank;
 

@@ -68,7 +68,9 @@ namespace
     }
 
     /** The state's copied controller pairs in document order (pairs outside the controller
-        and parameter ranges left out), or nothing when it has none of this version. */
+        and parameter ranges left out), or nothing when it has none of this version. A
+        parameter keeps only its last pair, the one pasting would leave it following, so
+        the list never grows past one pair per parameter. */
     std::optional<std::vector<std::pair<int, int>>> restoredCopiedPairs (const juce::XmlElement& state)
     {
         const auto* copied = firstChildNamed (state, copiedControllersTag);
@@ -76,16 +78,34 @@ namespace
         if (copied == nullptr || ! DocumentFields::hasReadableVersion (*copied))
             return std::nullopt;
 
-        std::vector<std::pair<int, int>> pairs;
+        struct LastPair { int position = -1; int controller = 0; };
+        std::vector<LastPair> lastPairs ((size_t) numParameters);
+        int position = 0;
 
-        forEachItem (*copied, pairTag, [&pairs] (const juce::XmlElement& item)
+        forEachItem (*copied, pairTag, [&] (const juce::XmlElement& item)
         {
             const auto controller = readInteger (item, pairControllerAttribute, -1);
             const auto id = readInteger (item, pairParameterAttribute, -1);
 
             if (ProgramReader::isValidController (controller) && ProgramReader::isValidParameterId (id))
-                pairs.emplace_back (controller, id);
+                lastPairs[(size_t) id] = { position++, controller };
         });
+
+        std::vector<int> ids;
+
+        for (int id = 0; id < numParameters; ++id)
+            if (lastPairs[(size_t) id].position >= 0)
+                ids.push_back (id);
+
+        std::sort (ids.begin(), ids.end(), [&lastPairs] (int a, int b)
+        {
+            return lastPairs[(size_t) a].position < lastPairs[(size_t) b].position;
+        });
+
+        std::vector<std::pair<int, int>> pairs;
+
+        for (auto id : ids)
+            pairs.emplace_back (lastPairs[(size_t) id].controller, id);
 
         return pairs;
     }

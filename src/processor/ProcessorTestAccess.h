@@ -19,7 +19,7 @@ struct ProcessorTestAccess
     template <typename P> static auto& browseFolder (P& p) noexcept     { return p.browseFolder; }
     template <typename P> static auto& drawerOpen (P& p) noexcept       { return p.drawerOpen; }
     template <typename P> static auto& bulkLoadActive (P& p) noexcept   { return p.bulkLoadActive; }
-    template <typename P> static auto& numCarriedEvents (P& p) noexcept { return p.numCarriedEvents; }
+    template <typename P> static auto& carriedEvents (P& p) noexcept    { return p.carriedEvents; }
     template <typename P> static auto& sampleRate (P& p) noexcept       { return p.sampleRate; }
     template <typename P> static auto& engine (P& p) noexcept           { return *p.synthEngine; }
     template <typename P> static auto& versionText (P& p) noexcept      { return p.versionText; }

@@ -3,9 +3,17 @@
     this layer answers the few host queries whose answers the instrument fixes
     itself (its capability list, its vendor version, its output pins and whether it
     has an editor), keeps the texts the host reads within the buffer sizes hosts
-    provide, and passes every other call on to the wrapper unchanged.
+    provide, marks the program names the host sets as its own text, splits process
+    calls longer than the declared block size into pieces the wrapper's buffers take,
+    and passes every other call on to the wrapper unchanged.
 */
+#include "processor/HostNameCall.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 // The same namespace as the wrapper's, so both sides name one record type.
 namespace Vst2
@@ -70,8 +78,136 @@ namespace
     // Room for anything the wrapper writes for the opcodes above.
     constexpr size_t wrapperTextRoom = 256;
 
-    // The wrapper uses one static dispatcher for every instance it creates.
+    // The wrapper uses one static dispatcher and one pair of process calls for every
+    // instance it creates.
     AEffectDispatcherProc wrapperDispatcher = nullptr;
+    AEffectProcessProc wrapperProcess = nullptr;
+    AEffectProcessDoubleProc wrapperProcessDouble = nullptr;
+
+    // The block size the wrapper assumes until the host declares one.
+    constexpr int wrapperDefaultBlockSize = 1024;
+
+    // The most output and input pins a split call passes on; the instrument has two outputs.
+    constexpr int maxSplitPins = 8;
+
+    /** What the entry point keeps of one open instance. The wrapper sizes the buffers it
+        uses for shared or missing output pointers by the block size declared when they
+        are made, after each resume, so a call is cut to the smallest size declared
+        since then. Records are reused, never freed, so that the audio thread can read
+        them without a lock; the library frees them when it is unloaded. */
+    struct InstanceRecord
+    {
+        std::atomic<AEffect*> effect { nullptr };
+        std::atomic<int> pieceLength { wrapperDefaultBlockSize };
+        int declaredBlockSize = wrapperDefaultBlockSize;
+        bool resumed = false;
+        InstanceRecord* next = nullptr;
+    };
+
+    std::atomic<InstanceRecord*> instanceRecords { nullptr };
+
+    // When the library is unloaded, no instance is left to use the records.
+    struct InstanceRecordsRelease
+    {
+        ~InstanceRecordsRelease()
+        {
+            for (auto* record = instanceRecords.exchange (nullptr); record != nullptr;)
+                delete std::exchange (record, record->next);
+        }
+    } instanceRecordsRelease;
+
+    void addInstanceRecord (AEffect* effect)
+    {
+        for (auto* record = instanceRecords.load(); record != nullptr; record = record->next)
+        {
+            AEffect* unused = nullptr;
+
+            if (record->effect.compare_exchange_strong (unused, effect))
+            {
+                record->pieceLength = record->declaredBlockSize = wrapperDefaultBlockSize;
+                record->resumed = false;
+                return;
+            }
+        }
+
+        auto* record = new InstanceRecord();
+        record->effect = effect;
+        record->next = instanceRecords.load();
+
+        while (! instanceRecords.compare_exchange_weak (record->next, record))
+        {
+        }
+    }
+
+    InstanceRecord* findInstanceRecord (const AEffect* effect) noexcept
+    {
+        for (auto* record = instanceRecords.load(); record != nullptr; record = record->next)
+            if (record->effect.load() == effect)
+                return record;
+
+        return nullptr;
+    }
+
+    void noteBlockSize (AEffect* effect, int blockSize)
+    {
+        if (auto* record = findInstanceRecord (effect))
+        {
+            record->declaredBlockSize = blockSize;
+            record->pieceLength = record->resumed ? std::min (record->pieceLength.load(), blockSize) : blockSize;
+        }
+    }
+
+    void noteResumed (AEffect* effect, bool resumed)
+    {
+        if (auto* record = findInstanceRecord (effect))
+        {
+            if (resumed)
+                record->pieceLength = record->declaredBlockSize;
+
+            record->resumed = resumed;
+        }
+    }
+
+    /** Passes the call on in pieces no longer than the instance's piece length, each
+        with every pin moved on by the frames done; shared pointers stay shared and
+        missing ones missing. A missing pointer list stands for missing pointers. */
+    template <typename Sample, typename Process>
+    void processInPieces (Process process, AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 frames)
+    {
+        const auto* record = findInstanceRecord (effect);
+        const int pieceLength = record != nullptr ? record->pieceLength.load() : wrapperDefaultBlockSize;
+        const int numInputs = std::clamp (effect->numInputs, 0, maxSplitPins);
+        const int numOutputs = std::clamp (effect->numOutputs, 0, maxSplitPins);
+        const int total = std::max (0, (int) frames);
+
+        std::array<Sample*, maxSplitPins> in {}, out {};
+        int done = 0;
+
+        do
+        {
+            const int length = std::min (pieceLength, total - done);
+
+            for (int pin = 0; pin < numInputs; ++pin)
+                in[(size_t) pin] = inputs != nullptr && inputs[pin] != nullptr ? inputs[pin] + done : nullptr;
+
+            for (int pin = 0; pin < numOutputs; ++pin)
+                out[(size_t) pin] = outputs != nullptr && outputs[pin] != nullptr ? outputs[pin] + done : nullptr;
+
+            process (effect, in.data(), out.data(), length);
+            done += length;
+        }
+        while (done < total);
+    }
+
+    void VSTCALLBACK processFloats (AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
+    {
+        processInPieces (wrapperProcess, effect, inputs, outputs, frames);
+    }
+
+    void VSTCALLBACK processDoubles (AEffect* effect, double** inputs, double** outputs, VstInt32 frames)
+    {
+        processInPieces (wrapperProcessDouble, effect, inputs, outputs, frames);
+    }
 
     VstIntPtr answerCanDo (const void* ptr)
     {
@@ -169,6 +305,34 @@ namespace
         if (const auto* limit = findTextLimit (opcode))
             return dispatchLimitedText (*limit, effect, index, value, ptr, opt);
 
+        if (opcode == effSetProgramName)
+        {
+            const HostNameCall call;
+            return wrapperDispatcher (effect, opcode, index, value, ptr, opt);
+        }
+
+        if (opcode == effSetBlockSize)
+        {
+            // The wrapper's buffers could hold nothing.
+            if (value < 1)
+                return 0;
+
+            noteBlockSize (effect, (int) std::min<VstIntPtr> (value, 1 << 30));
+        }
+
+        if (opcode == effMainsChanged)
+            noteResumed (effect, value != 0);
+
+        if (opcode == effClose)
+        {
+            const auto result = wrapperDispatcher (effect, opcode, index, value, ptr, opt);
+
+            if (auto* record = findInstanceRecord (effect))
+                record->effect = nullptr;
+
+            return result;
+        }
+
         return wrapperDispatcher (effect, opcode, index, value, ptr, opt);
     }
 }
@@ -189,6 +353,16 @@ QUORVANE_ENTRY_POINT AEffect* VSTPluginMain (audioMasterCallback hostCallback)
     {
         wrapperDispatcher = effect->dispatcher;
         effect->dispatcher = dispatch;
+        addInstanceRecord (effect);
+
+        wrapperProcess = effect->processReplacing;
+        effect->processReplacing = processFloats;
+
+        if (effect->processDoubleReplacing != nullptr)
+        {
+            wrapperProcessDouble = effect->processDoubleReplacing;
+            effect->processDoubleReplacing = processDoubles;
+        }
         effect->version = vendorVersion;
         setEditorFlag (*effect);
     }

@@ -76,13 +76,23 @@ void ZphsynthAAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
-    if (! midiMessages.isEmpty() || numCarriedEvents > 0)
+    // A call without frames has no place for its events: the next block plays them.
+    if (buffer.getNumSamples() == 0)
+    {
+        carriedEvents.add (midiMessages, true, blocksProcessed);
+        midiMessages.clear();
+        return;
+    }
+
+    ++blocksProcessed;
+
+    if (! midiMessages.isEmpty() || ! carriedEvents.isEmpty())
     {
         if (programLock.tryEnterWrite())
         {
             if (controlLock.tryEnterWrite())
             {
-                dispatchCarriedEvents();
+                carriedEvents.deliver (*blockScheduler, blocksProcessed);
                 renderBlock (buffer, midiMessages);
                 midiMessages.clear();
                 programLock.exitWrite();
@@ -92,45 +102,27 @@ void ZphsynthAAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
             programLock.exitWrite();
         }
+
+        // Events change what the locks guard: they wait for a block that gets both.
+        carriedEvents.add (midiMessages, true, blocksProcessed);
+        midiMessages.clear();
     }
-    else if (programLock.tryEnterRead())
+
+    if (programLock.tryEnterRead())
     {
         renderBlock (buffer, midiMessages);
         programLock.exitRead();
-        return;
     }
-
-    // A lock was taken elsewhere: this block stays silent and its note-ons are lost.
-    carryOverReleases (midiMessages);
-    midiMessages.clear();
 }
 
-void ZphsynthAAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer& midiMessages)
+void ZphsynthAAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     // The host's buffers stay as they are; only the releases are kept for later.
-    carryOverReleases (midiMessages);
+    if (buffer.getNumSamples() > 0)
+        ++blocksProcessed;
+
+    carriedEvents.add (midiMessages, false, blocksProcessed);
     midiMessages.clear();
-}
-
-void ZphsynthAAudioProcessor::carryOverReleases (const juce::MidiBuffer& midiMessages)
-{
-    for (const auto metadata : midiMessages)
-    {
-        const auto message = metadata.getMessage();
-        const bool release = message.isNoteOff() || message.isAllNotesOff() || message.isAllSoundOff()
-                          || message.isPitchWheel();
-
-        if (release && numCarriedEvents < maxCarriedEvents)
-            carriedEvents[(size_t) numCarriedEvents++] = message;
-    }
-}
-
-void ZphsynthAAudioProcessor::dispatchCarriedEvents()
-{
-    for (int i = 0; i < numCarriedEvents; ++i)
-        blockScheduler->handleMidiMessage (carriedEvents[(size_t) i]);
-
-    numCarriedEvents = 0;
 }
 
 void ZphsynthAAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -197,7 +189,15 @@ const juce::String ZphsynthAAudioProcessor::getParameterName (int parameterId)
 
 const juce::String ZphsynthAAudioProcessor::getParameterText (int parameterId)
 {
-    return juce::String::fromUTF8 (model.getParameterText (parameterId).c_str());
+    // The text reads the value and its neighbours, which writers change under both locks.
+    std::string text;
+
+    {
+        const ProcessorLock::ScopedRead scope (programLock);
+        text = model.getParameterText (parameterId);
+    }
+
+    return juce::String::fromUTF8 (text.c_str());
 }
 
 bool ZphsynthAAudioProcessor::isParameterAutomatable (int parameterId) const

@@ -2,6 +2,7 @@
 
 #include "params/ParameterModel.h"
 #include "params/PinkNoise.h"
+#include "processor/CarriedEvents.h"
 #include "processor/ControllerMap.h"
 #include "processor/EditorFacingProcessor.h"
 #include "processor/NoticeChannel.h"
@@ -278,8 +279,6 @@ private:
 
     //==============================================================================
     // Audio
-    void carryOverReleases (const juce::MidiBuffer& midiMessages);
-    void dispatchCarriedEvents();
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
 
     //==============================================================================
@@ -324,12 +323,10 @@ private:
     // The host's own callback, for reporting values the processor itself changes.
     std::function<VstHostCallbackType> hostCallback;
 
-    /** Events a block could not deliver (it was bypassed or a lock was taken) that must
-        not be lost: note-offs, all-notes-off and the pitch wheel. The next block that
-        gets its locks dispatches them first. */
-    static constexpr int maxCarriedEvents = 512;
-    std::array<juce::MidiMessage, maxCarriedEvents> carriedEvents;
-    int numCarriedEvents = 0;
+    /** Events a block could not deliver (it was bypassed, had no frames or could not
+        have its write locks), which the next block that gets them plays first. */
+    CarriedEvents carriedEvents;
+    std::uint32_t blocksProcessed = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZphsynthAAudioProcessor)
 };

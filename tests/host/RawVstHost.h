@@ -19,7 +19,7 @@ public:
     // Plug-in opcodes, as numbers.
     enum Opcode
     {
-        opOpen = 0, opClose = 1, opSetProgram = 2, opGetProgram = 3, opGetProgramName = 5,
+        opOpen = 0, opClose = 1, opSetProgram = 2, opGetProgram = 3, opSetProgramName = 4, opGetProgramName = 5,
         opGetParamDisplay = 7, opGetParamName = 8, opSetSampleRate = 10, opSetBlockSize = 11,
         opMainsChanged = 12, opGetChunk = 23, opSetChunk = 24, opProcessEvents = 25,
         opCanBeAutomated = 26, opGetProgramNameIndexed = 29, opGetInputProperties = 33, opGetOutputProperties = 34,

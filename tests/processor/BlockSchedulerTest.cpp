@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -69,14 +70,17 @@ TEST_F (BlockSchedulerTest, SplitsBlocksIntoRunsAtEventOffsets)
     oneEvent.addEvent (juce::MidiMessage::noteOn (1, 61, 0.5f), 300);
     EXPECT_EQ ((Log { "render 0+256", "render 256+44", "event 61", "render 300+212" }), run (oneEvent, 512));
 
-    // Events at one offset go in buffer order, before that offset's audio; events at or
-    // beyond the block's end are never dispatched.
+    // Events at one offset go in buffer order, before that offset's audio; events before
+    // the block play at its first frame, events at or beyond its end at its last.
     juce::MidiBuffer several;
     several.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+    several.addEvent (juce::MidiMessage::noteOn (1, 59, 0.5f), -5);
     several.addEvent (juce::MidiMessage::noteOn (1, 62, 0.5f), 600);
     several.addEvent (juce::MidiMessage::noteOn (1, 63, 0.5f), 600);
     several.addEvent (juce::MidiMessage::noteOn (1, 64, 0.5f), 700);
-    EXPECT_EQ ((Log { "event 60", "render 0+256", "render 256+256", "render 512+88", "event 62", "event 63", "render 600+100" }),
+    several.addEvent (juce::MidiMessage::noteOn (1, 65, 0.5f), 5000);
+    EXPECT_EQ ((Log { "event 59", "event 60", "render 0+256", "render 256+256", "render 512+88", "event 62", "event 63",
+                      "render 600+99", "event 64", "event 65", "render 699+1" }),
                run (several, 700));
 }
 
@@ -148,41 +152,113 @@ TEST_F (BlockSchedulerTest, PrepareSetsTheLatencyOnlyWhenTheRateChanges)
     EXPECT_EQ (48000.0, ProcessorTestAccess::sampleRate (*processor));
 }
 
-TEST_F (BlockSchedulerTest, ABlockThatCannotHaveItsLocksRendersNothingAndKeepsItsReleases)
+TEST_F (BlockSchedulerTest, ABlockWithoutItsWriteLocksKeepsAllItsEventsAndRendersWhenItCanRead)
 {
     processor->prepareToPlay (48000.0, 256);
-
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
-    midi.addEvent (juce::MidiMessage::noteOff (1, 61), 10);
-    midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
-
-    std::atomic<bool> locked { false }, release { false };
-    std::thread holder ([&]
-    {
-        const juce::ScopedWriteLock hold (processor->getProgramLock());
-        locked = true;
-
-        while (! release)
-            std::this_thread::yield();
-    });
-
-    while (! locked)
-        std::this_thread::yield();
-
     juce::AudioBuffer<float> block (2, 256);
-    block.clear();
-    processor->processBlock (block, midi);
-    release = true;
-    holder.join();
 
-    EXPECT_TRUE (midi.isEmpty());
-    EXPECT_EQ (0.0f, block.getMagnitude (0, 256));
-    EXPECT_EQ (2, ProcessorTestAccess::numCarriedEvents (*processor));
+    struct Case { bool holderWrites; bool rendered; };
 
-    juce::MidiBuffer empty;
-    processor->processBlock (block, empty);
-    EXPECT_EQ (0, ProcessorTestAccess::numCarriedEvents (*processor));
+    for (const auto& c : { Case { true, false }, Case { false, true } })
+    {
+        juce::MidiBuffer sounding;
+        sounding.addEvent (juce::MidiMessage::noteOn (1, 48, 0.8f), 0);
+        processor->processBlock (block, sounding);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 61), 10);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 20);
+
+        std::atomic<bool> locked { false }, release { false };
+        std::thread holder ([&]
+        {
+            auto& lock = processor->getProgramLock();
+            c.holderWrites ? lock.enterWrite() : lock.enterRead();
+            locked = true;
+
+            while (! release)
+                std::this_thread::yield();
+
+            c.holderWrites ? lock.exitWrite() : lock.exitRead();
+        });
+
+        while (! locked)
+            std::this_thread::yield();
+
+        processor->processBlock (block, midi);
+        release = true;
+        holder.join();
+
+        EXPECT_TRUE (midi.isEmpty());
+        EXPECT_EQ (c.rendered, block.getMagnitude (0, 256) > 0.0f) << c.holderWrites;
+        EXPECT_EQ (3, ProcessorTestAccess::carriedEvents (*processor).numPending());
+
+        juce::MidiBuffer empty;
+        processor->processBlock (block, empty);
+        EXPECT_EQ (0, ProcessorTestAccess::carriedEvents (*processor).numPending());
+
+        juce::MidiBuffer allOff;
+        allOff.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        processor->processBlock (block, allOff);
+    }
+}
+
+TEST_F (BlockSchedulerTest, KeptEventsLeaveEachNoteAsTheirOrderDid)
+{
+    scheduler.dispatchThroughTable = true;
+    const auto on = [] (int note, float velocity = 1.0f) { return juce::MidiMessage::noteOn (1, note, velocity); };
+    const auto off = [] (int note) { return juce::MidiMessage::noteOff (1, note); };
+    const auto bend = [] (int value) { return juce::MidiMessage::pitchWheel (1, value); };
+    const auto mod = [] (int value) { return juce::MidiMessage::controllerEvent (1, 1, value); };
+
+    struct Case
+    {
+        std::vector<juce::MidiMessage> events;
+        bool keepAll;
+        int pending;
+        Log delivered;    // controllers go to the controller map, not into the log
+    };
+
+    const Case cases[] =
+    {
+        { { on (60), off (60) },                      true,  2, { "on 1 60 1.000000", "off 60" } },
+        { { off (60), on (60) },                      true,  2, { "off 60", "on 1 60 1.000000" } },
+        { { on (60), off (60), on (60, 0.5f) },       true,  2, { "off 60", "on 1 60 0.503937" } },
+        { { on (60), juce::MidiMessage::allNotesOff (3), on (62) },  true,  2, { "all off", "on 1 62 1.000000" } },
+        { { mod (10), mod (20), bend (100), bend (200) },            true,  2, { "bend 200" } },
+        { { on (60), off (61), mod (5), bend (300), off (61) },      false, 2, { "bend 300", "off 61" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        CarriedEvents carried;
+
+        for (const auto& event : c.events)
+            carried.add (event, c.keepAll, 0);
+
+        EXPECT_EQ (c.pending, carried.numPending());
+        scheduler.log.clear();
+        carried.deliver (scheduler, 0);
+        EXPECT_EQ (c.delivered, scheduler.log);
+        EXPECT_TRUE (carried.isEmpty());
+    }
+
+    // However many events a bypassed stretch brings, a note's release is kept; a note-on
+    // kept for longer than a few blocks is dropped, its later release is not.
+    CarriedEvents carried;
+
+    for (int i = 0; i < 10000; ++i)
+        carried.add (bend (i), false, 0);
+
+    carried.add (off (60), false, 0);
+    carried.add (on (64), true, 0);
+    carried.add (off (64), true, 0);
+    EXPECT_EQ (4, carried.numPending());
+
+    scheduler.log.clear();
+    carried.deliver (scheduler, CarriedEvents::maxNoteOnAge + 1);
+    EXPECT_EQ ((Log { "bend 9999", "off 60", "off 64" }), scheduler.log);
 }
 
 TEST_F (BlockSchedulerTest, TwoInstancesStayIndependent)

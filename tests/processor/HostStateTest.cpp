@@ -299,6 +299,33 @@ TEST_F (HostState, ARefusedBankKeepsTheBanksBeforeItAndAppliesNothingElse)
     }
 }
 
+TEST_F (HostState, RestoredCopiedPairsKeepOnePairPerParameterTheLastOne)
+{
+    prepareRichState();
+    auto state = stateDocument (stateOf (*processor));
+    auto& copied = child (*state, "CopiedCC");
+    copied.deleteAllChildElements();
+
+    // A hundred thousand pairs over three parameters; each parameter's last pair is the
+    // one pasting would leave it following.
+    const int ids[] = { lpfCutoff(), masterGain(), hpfCutoff() };
+
+    for (int i = 100000; --i >= 0;)
+    {
+        auto* pair = new juce::XmlElement ("Pair");
+        pair->setAttribute ("CC", i % 128);
+        pair->setAttribute ("PIDX", ids[i % 3]);
+        copied.prependChildElement (pair);
+    }
+
+    auto restored = freshProcessor();
+    restore (*restored, chunkOf (*state));
+
+    const std::vector<std::pair<int, int>> lastPairs = { { 99997 % 128, ids[99997 % 3] }, { 99998 % 128, ids[99998 % 3] },
+                                                         { 99999 % 128, ids[99999 % 3] } };
+    EXPECT_EQ (lastPairs, Access::controllers (*restored).getCopiedPairs());
+}
+
 TEST_F (HostState, RestoredValuesOutsideTheTablesAreSkippedOrReplaced)
 {
     prepareRichState();

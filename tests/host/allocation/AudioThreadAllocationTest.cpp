@@ -87,7 +87,8 @@ namespace
         return (float) targetIndexToValue (idOf (target));
     }
 
-    /** Plays blocks with a controller message in each, straight through the effect record:
+    /** Plays blocks with a controller message, a note-on or note-off and a bend in each,
+        straight through the effect record, now and then after a call without frames:
         nothing of this host allocates once it is built. */
     class Player
     {
@@ -97,33 +98,55 @@ namespace
             for (size_t c = 0; c < channels.size(); ++c)
                 channelPointers[c] = channels[c].data();
 
-            event.type = 1;
-            event.byteSize = sizeof (VstMidiEvent);
-            events.numEvents = 1;
-            events.events[0] = reinterpret_cast<VstEvent*> (&event);
+            events.numEvents = (VstInt32) midi.size();
+
+            for (size_t i = 0; i < midi.size(); ++i)
+            {
+                midi[i].type = 1;
+                midi[i].byteSize = sizeof (VstMidiEvent);
+                events.events[i] = reinterpret_cast<VstEvent*> (&midi[i]);
+            }
         }
 
         void playBlock (int controller, int value)
         {
-            event.midiData[0] = (char) 0xb0;
-            event.midiData[1] = (char) controller;
-            event.midiData[2] = (char) value;
+            setEvent (0, 0xb0, controller, value);
+            setEvent (1, value % 2 == 0 ? 0x90 : 0x80, 48 + value / 2 % 24, 100);
+            setEvent (2, 0xe0, 0, value);
 
             auto& effect = host.getEffect();
-            effect.dispatcher (&effect, RawVstHost::opProcessEvents, 0, 0, &events, 0.0f);
+            effect.dispatcher (&effect, RawVstHost::opProcessEvents, 0, 0, reinterpret_cast<VstEvents*> (&events), 0.0f);
+
+            if (value % 16 == 0)
+                effect.processReplacing (&effect, nullptr, channelPointers.data(), 0);
+
             effect.processReplacing (&effect, nullptr, channelPointers.data(), blockSize);
         }
 
     private:
+        void setEvent (size_t index, int status, int data1, int data2)
+        {
+            midi[index].midiData[0] = (char) status;
+            midi[index].midiData[1] = (char) data1;
+            midi[index].midiData[2] = (char) data2;
+        }
+
         RawVstHost& host;
         std::array<std::array<float, blockSize>, 2> channels {};
         std::array<float*, 2> channelPointers {};
-        VstMidiEvent event {};
-        VstEvents events {};
+        std::array<VstMidiEvent, 3> midi {};
+
+        // The event list with room for the pointers past its first.
+        struct EventList
+        {
+            VstInt32 numEvents = 0;
+            VstIntPtr reserved = 0;
+            std::array<VstEvent*, 3> events {};
+        } events;
     };
 }
 
-TEST (AudioThreadAllocation, NoHeapCallWhileControllersAutomationAndProgramChangesRun)
+TEST (AudioThreadAllocation, NoHeapCallWhileNotesControllersAutomationProgramChangesAndSavesRun)
 {
     RawVstHost host (QUORVANE_PLUGIN_PATH);
     ASSERT_TRUE (host.isOpen());
@@ -165,13 +188,16 @@ TEST (AudioThreadAllocation, NoHeapCallWhileControllersAutomationAndProgramChang
         callsOnTheAudioThread = heapCalls.load();
     });
 
-    // Program changes come from the host's other thread while the audio plays.
+    // Program changes and saves come from the host's other thread while the audio plays:
+    // blocks that miss their locks keep their events for later.
     for (int change = 1; blocksPlayed.load() < numBlocks; ++change)
     {
         while (blocksPlayed.load() < change * blocksPerProgram && blocksPlayed.load() < numBlocks)
             std::this_thread::yield();
 
         host.dispatch (RawVstHost::opSetProgram, 0, secondBankFirstProgram + change % 3);
+        void* chunk = nullptr;
+        host.dispatch (RawVstHost::opGetChunk, 0, 0, &chunk);
     }
 
     audio.join();
