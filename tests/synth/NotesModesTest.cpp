@@ -307,6 +307,24 @@ namespace
             EXPECT_EQ (mask, 0);
     }
 
+    TEST (NoteBookkeeping, RepeatedNoteOnsWithoutNoteOffsForgetTheOldestKeyInsteadOfGrowing)
+    {
+        NotesRig rig;
+        rig.configure (SynthEngine::poly, 1, 1);
+
+        const auto capacity = rig.synth.getHeldNotes().capacity();
+        ASSERT_GT (capacity, 0u);
+
+        for (size_t i = 0; i < capacity + 10; ++i)
+            rig.synth.noteOn (1, 40 + (int) (i % 40), 1.0f);
+
+        const auto& held = rig.synth.getHeldNotes();
+        EXPECT_EQ (held.capacity(), capacity);
+        ASSERT_EQ (held.size(), capacity);
+        EXPECT_EQ (held.front().note, 40 + (int) (10 % 40));
+        EXPECT_EQ (held.back().note, 40 + (int) ((capacity + 9) % 40));
+    }
+
     TEST (NoteUnison, ARestartThatRunsOutOfIdsStopsReplaying)
     {
         NotesRig rig;

@@ -123,13 +123,23 @@ void SynthEngine::setPitchWheel (int value)
 }
 
 //==============================================================================
+void SynthEngine::holdNote (const HeldNote& held)
+{
+    // Only a host that repeats note-ons without their note-offs fills the list; it then
+    // forgets its oldest key rather than allocate on the audio thread.
+    if (heldNotes.size() == heldNoteReserve)
+        heldNotes.erase (heldNotes.begin());
+
+    heldNotes.push_back (held);
+}
+
 void SynthEngine::noteOn (int channel, int note, float velocity)
 {
     if (! isMidiNote (note))
         return;
 
     if (! replaying)
-        heldNotes.push_back ({ channel, note, velocity });
+        holdNote ({ channel, note, velocity });
 
     const auto members = std::min (polyphony, unisonVoiceCount);
     const auto noteSerial = noteCounter++;

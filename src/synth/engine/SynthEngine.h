@@ -144,6 +144,7 @@ private:
     NoteSet findSoundingNotes() const;
     bool isKeyWaiting (int note, const NoteSet& soundingNotes) const;
     const HeldNote* newestNotSounding (const NoteSet& soundingNotes) const;
+    void holdNote (const HeldNote&);
     void resetNoteState();
 
     void renderRun (float* out, int frames);
