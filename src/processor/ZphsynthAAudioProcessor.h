@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <memory>
 #include <vector>
@@ -307,7 +308,7 @@ private:
 
     // Locks and operation flags
     ProcessorLock programLock, controlLock;
-    int lockOwner = 0;
+    std::atomic<int> lockOwner { 0 };  // written by any thread that holds a lock, read locks included
     bool engineLinked = true;
     bool programLoadActive = false;
     bool bankLoadClosing = false;
