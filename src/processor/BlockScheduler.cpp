@@ -8,12 +8,11 @@
 
 namespace
 {
-    constexpr size_t reservedSegmentEvents = 1024;
+    constexpr int maxChannelMessageBytes = 3;
 }
 
 BlockScheduler::BlockScheduler (ZphsynthAAudioProcessor& processor) : owner (processor)
 {
-    segmentEvents.reserve (reservedSegmentEvents);
 }
 
 void BlockScheduler::prepare (double sampleRate)
@@ -47,7 +46,7 @@ void BlockScheduler::processBlock (juce::AudioBuffer<float>& buffer, const juce:
         const int length = std::min (segmentLength, numFrames - segmentStart);
         const bool lastSegment = segmentStart + length == numFrames;
 
-        segmentEvents.clear();
+        const auto segmentFirst = event;
 
         for (; event != midi.cend(); ++event)
         {
@@ -57,16 +56,16 @@ void BlockScheduler::processBlock (juce::AudioBuffer<float>& buffer, const juce:
                 break;
 
             const int offset = std::clamp (metadata.samplePosition - segmentStart, 0, length - 1);
-            segmentEvents.push_back (metadata.getMessage());
             ++eventCounts[(size_t) offset];
         }
 
-        size_t nextEvent = 0;
+        // The buffer is sorted by position, so its events come in the order of their offsets.
+        auto nextEvent = segmentFirst;
 
         for (int offset = 0; offset < length;)
         {
-            for (; eventCounts[(size_t) offset] > 0; --eventCounts[(size_t) offset])
-                handleMidiMessage (segmentEvents[nextEvent++]);
+            for (; eventCounts[(size_t) offset] > 0; --eventCounts[(size_t) offset], ++nextEvent)
+                dispatch (*nextEvent);
 
             int runEnd = offset + 1;
 
@@ -109,6 +108,14 @@ bool BlockScheduler::isMalformed (const juce::MidiMessage& message) noexcept
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
     return ((size > 1 ? data[1] : 0) & 0x80) != 0 || ((size > 2 ? data[2] : 0) & 0x80) != 0;
+}
+
+void BlockScheduler::dispatch (const juce::MidiMessageMetadata& metadata)
+{
+    // Only channel messages are played; longer ones (system exclusive) would be copied
+    // to the heap by juce::MidiMessage.
+    if (metadata.numBytes >= 1 && metadata.numBytes <= maxChannelMessageBytes)
+        handleMidiMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
 }
 
 void BlockScheduler::handleMidiMessage (const juce::MidiMessage& message)

@@ -44,10 +44,11 @@ public:
     virtual void allNotesOff();
 
 private:
+    void dispatch (const juce::MidiMessageMetadata& metadata);
+
     ZphsynthAAudioProcessor& owner;
     std::array<float, 2 * maxRunLength> scratch {};
     std::array<int, segmentLength> eventCounts {};
-    std::vector<juce::MidiMessage> segmentEvents;    // reserved once, so normal play does not allocate
     const float beatsPerSecondFactor = 1.0f / 60.0f;
 
     JUCE_DECLARE_NON_COPYABLE (BlockScheduler)

@@ -87,7 +87,8 @@ namespace
         return (float) targetIndexToValue (idOf (target));
     }
 
-    /** Plays blocks with a controller message, a note-on or note-off and a bend in each,
+    /** Plays blocks with a controller message, a note-on or note-off, a bend and a system
+        exclusive message in each,
         straight through the effect record, now and then after a call without frames:
         nothing of this host allocates once it is built. */
     class Player
@@ -98,14 +99,20 @@ namespace
             for (size_t c = 0; c < channels.size(); ++c)
                 channelPointers[c] = channels[c].data();
 
-            events.numEvents = (VstInt32) midi.size();
+            events.numEvents = (VstInt32) (midi.size() + 1);
 
             for (size_t i = 0; i < midi.size(); ++i)
             {
-                midi[i].type = 1;
+                midi[i].type = kVstMidiType;
                 midi[i].byteSize = sizeof (VstMidiEvent);
                 events.events[i] = reinterpret_cast<VstEvent*> (&midi[i]);
             }
+
+            sysex.type = kVstSysExType;
+            sysex.byteSize = sizeof (VstMidiSysexEvent);
+            sysex.dumpBytes = (VstInt32) sysexBytes.size();
+            sysex.sysexDump = sysexBytes.data();
+            events.events[midi.size()] = reinterpret_cast<VstEvent*> (&sysex);
         }
 
         void playBlock (int controller, int value)
@@ -135,13 +142,15 @@ namespace
         std::array<std::array<float, blockSize>, 2> channels {};
         std::array<float*, 2> channelPointers {};
         std::array<VstMidiEvent, 3> midi {};
+        std::array<char, 12> sysexBytes { (char) 0xf0, 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9, (char) 0xf7 };
+        VstMidiSysexEvent sysex {};
 
         // The event list with room for the pointers past its first.
         struct EventList
         {
             VstInt32 numEvents = 0;
             VstIntPtr reserved = 0;
-            std::array<VstEvent*, 3> events {};
+            std::array<VstEvent*, 4> events {};
         } events;
     };
 }
