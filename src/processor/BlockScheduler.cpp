@@ -6,11 +6,6 @@
 
 #include <algorithm>
 
-namespace
-{
-    constexpr int maxChannelMessageBytes = 3;
-}
-
 BlockScheduler::BlockScheduler (ZphsynthAAudioProcessor& processor) : owner (processor)
 {
 }
@@ -112,8 +107,6 @@ bool BlockScheduler::isMalformed (const juce::MidiMessage& message) noexcept
 
 void BlockScheduler::dispatch (const juce::MidiMessageMetadata& metadata)
 {
-    // Only channel messages are played; longer ones (system exclusive) would be copied
-    // to the heap by juce::MidiMessage.
     if (metadata.numBytes >= 1 && metadata.numBytes <= maxChannelMessageBytes)
         handleMidiMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
 }

@@ -19,6 +19,10 @@ public:
     /** The longest segment a block is split into; events are bucketed by offset within it. */
     static constexpr int segmentLength = 512;
 
+    /** The longest message played: a channel message. Longer ones (system exclusive) are
+        ignored, and would take heap memory to copy into a juce::MidiMessage. */
+    static constexpr int maxChannelMessageBytes = 3;
+
     explicit BlockScheduler (ZphsynthAAudioProcessor& owner);
     virtual ~BlockScheduler() = default;
 

@@ -4,15 +4,14 @@
 
 void CarriedEvents::add (const juce::MidiBuffer& midi, bool keepAll, std::uint32_t block) noexcept
 {
-    // Nothing kept is longer than three bytes; longer messages would take memory to copy.
     for (const auto metadata : midi)
-        if (metadata.numBytes <= 3)
+        if (metadata.numBytes <= BlockScheduler::maxChannelMessageBytes)
             add (metadata.getMessage(), keepAll, block);
 }
 
 void CarriedEvents::add (const juce::MidiMessage& message, bool keepAll, std::uint32_t block) noexcept
 {
-    if (message.getRawDataSize() > 3 || BlockScheduler::isMalformed (message))
+    if (message.getRawDataSize() > BlockScheduler::maxChannelMessageBytes || BlockScheduler::isMalformed (message))
         return;
 
     if (message.isAllNotesOff() || message.isAllSoundOff())
