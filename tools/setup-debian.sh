@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev googletest fst-dev
     clang libclang-rt-14-dev libbenchmark-dev
     xvfb xauth
+    # The user guide's PDF (tools/build-user-guide.sh).
+    python3-reportlab
     # Windows builds: the -posix compilers give std::thread; libpng and libjpeg are
     # built from Debian's sources (tools/build-windows-deps.sh), which needs dpkg-dev.
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
