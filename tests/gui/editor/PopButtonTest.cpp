@@ -181,18 +181,20 @@ TEST_F (PopButtonTest, PickingARowSelectsItsProgramAndClosesThePopup)
     EXPECT_EQ (next->getDownImage().getPixelAt (0, 0), face (ImageSet::pressedFace));
 }
 
-TEST_F (PopButtonTest, AClickOutsideThePopupClosesItWithoutAChoice)
+TEST_F (PopButtonTest, AClickOutsideThePopupClosesItWithoutAChoiceAndGoesNoFurther)
 {
     host.pressProgram = 12;
     openPopupOnNext();
 
-    const juce::Point<int> outside (3, 3);
+    // The click that closes the popup lands on the other program button, which must not step.
+    const auto outside = centreOf (*previous);
     ASSERT_FALSE (popup()->getBounds().contains (outside));
     mouseDown (outside);
     mouseUp (outside);
     pumpMessages (100);
 
     EXPECT_EQ (popup(), nullptr);
+    EXPECT_EQ (listener.clicks, 0);
     EXPECT_TRUE (programs.selected.empty());
     EXPECT_EQ (host.pressProgram, 12);
     EXPECT_EQ (shownFace (*next), face (ImageSet::normalFace));
