@@ -71,9 +71,9 @@ namespace
         guitest::ProgramsProcessor programs;
         juce::Component& window = showWindow (ImageSet::editorWidth, ImageSet::editorHeight);
         FakeWidgetHost host { programs, window };
+        StepOnClick listener;   // outlives the buttons, which tell it of their last state changes
         std::unique_ptr<PopButton> previous = std::make_unique<PopButton> (host, PopButton::previousButtonId);
         std::unique_ptr<PopButton> next = std::make_unique<PopButton> (host, PopButton::nextButtonId);
-        StepOnClick listener;
     };
 }
 
