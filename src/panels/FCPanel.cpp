@@ -1,8 +1,8 @@
 #include "panels/FCPanel.h"
 
+#include "look/QZLookAndFeel.h"
 #include "processor/DocumentReader.h"
 #include "processor/DocumentWriter.h"
-#include "look/QZLookAndFeel.h"
 
 namespace
 {

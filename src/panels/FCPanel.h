@@ -123,6 +123,10 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
+    /** The header takes its fonts and colours from the look of the editor it is shown in. */
+    void parentHierarchyChanged() override      { resized(); }
+    void lookAndFeelChanged() override          { resized(); }
+
     juce::FileBrowserComponent& browser;
     juce::TextButton okButton { "OK" }, cancelButton { "Cancel" }, newFolderButton { "New Folder" };
 

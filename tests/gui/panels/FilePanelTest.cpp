@@ -72,6 +72,7 @@ namespace
         {
             folder.createDirectory();
             editor.setBounds (0, 0, editorWidth, editorHeight);
+            editor.setLookAndFeel (&host.look);
             window.addAndMakeVisible (editor);
             plugin.setBrowseFolder (folder.getFullPathName());
             plugin.setCurrentProgram (firstProgramOfBank2 + 3);
@@ -81,6 +82,7 @@ namespace
         ~FilePanelTest() override
         {
             panels.reset();
+            editor.setLookAndFeel (nullptr);
             plugin.removeListener (&displayUpdates);
             folder.deleteRecursively();
         }
@@ -112,6 +114,13 @@ namespace
             browser().setFileName (name);
             pumpMessages (20);
             click (panel().getContent().okButton);
+        }
+
+        /** Types the text through the window's peer, as keys go to the focused component. */
+        void typeText (const juce::String& text)
+        {
+            for (const auto c : text)
+                window.getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
         }
 
         bool isOpen()   { return panels != nullptr && panel().getParentComponent() == &editor; }
@@ -363,4 +372,274 @@ TEST_F (FilePanelTest, RefusedLoadsShowTheReasonAndChangeNothing)
     EXPECT_EQ (overlay().getMessage(), "Failed to load Bank");
     EXPECT_EQ (overlay().getDetail(), " ");
     EXPECT_EQ (plugin.getBankName (1), bankName);
+}
+
+TEST_F (FilePanelTest, NewFolderAsksForANameAndRefusesDotNames)
+{
+    const struct { const char* typed; const char* name; } names[] = {
+        { "Presets",     "Presets" },
+        { "  Pads  ",    "Pads" },
+        { "a/b:c",       "abc" },
+        { "...",         "..." },
+        { ".",           "" },
+        { "..",          "" },
+        { " .. ",        "" },
+        { "   ",         "" },
+    };
+
+    for (const auto& n : names)
+        EXPECT_EQ (FCPanel::folderNameFrom (n.typed), n.name) << "\"" << n.typed << "\"";
+
+    open (FCPanel::saveProgramMode);
+    auto& newFolder = panel().getContent().newFolderButton;
+    ASSERT_TRUE (newFolder.isVisible());
+
+    const auto createFromTyping = [&] (const juce::String& typed)
+    {
+        click (newFolder);
+        EXPECT_EQ (panel().getOverlay(), Overlay::askingFolderName);
+        EXPECT_EQ (overlay().getMessage(), "Name for new folder:");
+        EXPECT_EQ (overlay().firstButton.getButtonText(), "Create Folder");
+        EXPECT_EQ (overlay().secondButton.getButtonText(), "Cancel");
+        EXPECT_TRUE (overlay().nameField.isEmpty());
+        EXPECT_TRUE (overlay().nameField.hasKeyboardFocus (false));
+        typeText (typed);
+        click (overlay().firstButton);
+        EXPECT_EQ (panel().getOverlay(), Overlay::none) << typed;
+    };
+
+    for (const auto* refused : { "..", ".", "   " })
+        createFromTyping (refused);
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    createFromTyping (" Presets ");
+    EXPECT_TRUE (folder.getChildFile ("Presets").isDirectory());
+    EXPECT_EQ (browser().getRoot(), folder);
+
+    // A name that is taken by a file cannot become a folder.
+    ASSERT_TRUE (folder.getChildFile ("Taken").replaceWithText ("a file"));
+    click (newFolder);
+    overlay().nameField.setText ("Taken");
+    click (overlay().firstButton);
+    EXPECT_EQ (panel().getOverlay(), Overlay::folderNotice);
+    EXPECT_EQ (overlay().getMessage(), "Failed to create new folder");
+    click (overlay().firstButton);
+
+    click (newFolder);
+    overlay().nameField.setText ("Never");
+    click (overlay().secondButton);
+    EXPECT_EQ (panel().getOverlay(), Overlay::none);
+    EXPECT_FALSE (folder.getChildFile ("Never").exists());
+
+    // Shown only in the save modes, over a folder that exists.
+    browser().setRoot (folder.getChildFile ("Missing"));
+    panel().selectionChanged();
+    EXPECT_FALSE (newFolder.isVisible());
+
+    for (const auto mode : { FCPanel::loadProgramMode, FCPanel::loadBankMode })
+    {
+        open (mode);
+        EXPECT_FALSE (panel().getContent().newFolderButton.isVisible()) << mode;
+    }
+}
+
+TEST_F (FilePanelTest, AFolderWithoutWriteAccessRefusesSavesAndNewFolders)
+{
+    const auto readOnly = folder.getChildFile ("ReadOnly");
+    ASSERT_TRUE (readOnly.createDirectory().wasOk());
+    readOnly.setReadOnly (true);
+
+    // JUCE grants the super-user write access everywhere.
+    if (readOnly.hasWriteAccess())
+        GTEST_SKIP() << "running with root file permissions";
+
+    plugin.setBrowseFolder (readOnly.getFullPathName());
+    open (FCPanel::saveProgramMode);
+    ASSERT_EQ (browser().getRoot(), readOnly);
+    chooseAndClickOk ("Lead");
+
+    EXPECT_EQ (panel().getOverlay(), Overlay::saveFolderNotice);
+    EXPECT_EQ (overlay().getMessage(), "Cannot write to directory");
+    EXPECT_FALSE (readOnly.getChildFile ("Lead.pxl").exists());
+    click (overlay().firstButton);
+
+    click (panel().getContent().newFolderButton);
+    EXPECT_EQ (panel().getOverlay(), Overlay::folderNotice);
+    EXPECT_EQ (overlay().getMessage(), "Cannot write to directory");
+
+    readOnly.setReadOnly (false);
+}
+
+TEST_F (FilePanelTest, TheBrowseFolderFollowsOkEvenWhenTheLoadFails)
+{
+    const auto sub = folder.getChildFile ("Banks");
+    ASSERT_TRUE (sub.createDirectory().wasOk());
+    ASSERT_TRUE (sub.getChildFile ("Broken.bxl").replaceWithText ("<QuorvaneBank"));
+
+    open (FCPanel::loadBankMode);
+    EXPECT_EQ (browser().getRoot(), folder);
+    browser().setRoot (sub);
+    chooseAndClickOk ("Broken.bxl");
+
+    EXPECT_EQ (panel().getOverlay(), Overlay::loadFailedNotice);
+    EXPECT_EQ (plugin.getBrowseFolder(), sub.getFullPathName());
+
+    click (panel().getContent().cancelButton);
+    EXPECT_TRUE (overlay().isShowing()) << "the notice takes the click";
+    click (overlay().firstButton);
+    click (panel().getContent().cancelButton);
+    EXPECT_FALSE (isOpen());
+    EXPECT_EQ (closedModes, std::vector<int> { FCPanel::loadBankMode });
+
+    open (FCPanel::saveProgramMode);
+    EXPECT_EQ (browser().getRoot(), sub);
+}
+
+TEST_F (FilePanelTest, AStartFolderFromAnotherSystemOpensAtHome)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const struct { juce::String browseFolder; juce::File start; } cases[] = {
+        { "",                             home },
+        { "Presets/Banks",                home },
+        { "C:\\Users\\me\\Quorvane",      home },
+        { folder.getFullPathName(),       folder },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (FilePanelSet::startFolderFor (c.browseFolder), c.start) << c.browseFolder;
+
+        plugin.setBrowseFolder (c.browseFolder);
+        open (FCPanel::loadProgramMode);
+        EXPECT_EQ (browser().getRoot(), c.start) << c.browseFolder;
+    }
+}
+
+TEST_F (FilePanelTest, DoubleClickingAFileLoadsItAsOkWould)
+{
+    plugin.setParameter (masterGain(), 0.25f);
+    const auto document = plugin.createProgramXml (1, 3, false);
+    ASSERT_TRUE (document->writeTo (folder.getChildFile ("Lead.pxl")));
+    plugin.setParameter (masterGain(), 0.75f);
+
+    open (FCPanel::loadProgramMode);
+    browser().setFileName ("Lead.pxl");
+    panel().fileDoubleClicked (folder.getChildFile ("Lead.pxl"));
+    pumpMessages (50);
+
+    EXPECT_FALSE (isOpen());
+    EXPECT_FLOAT_EQ (plugin.getParameter (masterGain()), 0.25f);
+}
+
+TEST_F (FilePanelTest, CoversTheEditorAndGivesBackTheTopFlag)
+{
+    juce::Component topChild;
+    topChild.setAlwaysOnTop (true);
+    editor.addAndMakeVisible (topChild);
+
+    open (FCPanel::saveBankMode);
+    EXPECT_EQ (panel().getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (panel().getBox(), juce::Rectangle<int> (272, 122, 450, 350));
+    EXPECT_EQ (panel().getContent().getBounds(), panel().getBox());
+    EXPECT_EQ (panel().getContent().getName(), "Save Quorvane Bank");
+    EXPECT_FALSE (topChild.isAlwaysOnTop());
+    EXPECT_TRUE (panel().isAlwaysOnTop());
+
+    // Buttons 20 pixels high in a row 10 pixels above the box's bottom.
+    auto& content = panel().getContent();
+    EXPECT_EQ (content.okButton.getHeight(), 20);
+    EXPECT_EQ (content.okButton.getBottom(), 340);
+    EXPECT_EQ (content.okButton.getRight(), 450 - 16);
+    EXPECT_EQ (content.cancelButton.getRight(), content.okButton.getX() - 16);
+    EXPECT_EQ (content.newFolderButton.getX(), 16);
+    EXPECT_EQ (content.browser.getBottom(), 310);
+
+    // A click outside the box stays with the panel.
+    juce::Component behind;
+    bool reached = false;
+    struct Catcher : juce::MouseListener { bool& flag; explicit Catcher (bool& f) : flag (f) {} void mouseDown (const juce::MouseEvent&) override { flag = true; } } catcher (reached);
+    editor.addMouseListener (&catcher, false);
+    mouseDown ({ 10, 10 });
+    mouseUp ({ 10, 10 });
+    editor.removeMouseListener (&catcher);
+    EXPECT_FALSE (reached);
+
+    const auto image = snapshot (window);
+    EXPECT_TRUE (pixelIs (image, { 280, 300 }, FCPanel::boxColour));
+    keepImage (image.getClippedImage (panel().getBox()), "panel");
+
+    click (content.cancelButton);
+    EXPECT_FALSE (isOpen());
+    EXPECT_TRUE (topChild.isAlwaysOnTop());
+    EXPECT_EQ (closedModes, std::vector<int> { FCPanel::saveBankMode });
+}
+
+TEST_F (FilePanelTest, EachNoticeFormShowsItsTextsInItsBox)
+{
+    struct Child { juce::String text; juce::Rectangle<int> bounds; };
+    const struct
+    {
+        const char* form;
+        std::function<void (FCPanel::InteractComponent&)> show;
+        juce::String message, detail;
+        Tone tone;
+        juce::Colour colour;
+        std::vector<Child> buttons;
+        bool nameField;
+    } forms[] = {
+        { "notice", [] (auto& i) { i.showNotice ("Cannot write to directory", Tone::failure); },
+          "Cannot write to directory", " ", Tone::failure, FCPanel::InteractComponent::failureColour,
+          { { "OK", { 85, 75, 30, 20 } } }, false },
+        { "load failure", [] (auto& i) { i.showLoadFailure ("Failed to load Bank", "Bankfile version (2) doesn't match"); },
+          "Failed to load Bank", "Bankfile version (2) doesn't match", Tone::failure, FCPanel::InteractComponent::failureColour,
+          { { "OK", { 85, 75, 30, 20 } } }, false },
+        { "save result", [] (auto& i) { i.showNotice ("Bank saved OK", Tone::success); },
+          "Bank saved OK", " ", Tone::success, FCPanel::InteractComponent::successColour,
+          { { "OK", { 85, 75, 30, 20 } } }, false },
+        { "overwrite question", [] (auto& i) { i.askOverwrite(); },
+          "OK to overwrite file?", " ", Tone::neutral, FCPanel::boxColour,
+          { { "Yes", { 10, 75, 30, 20 } }, { "No", { 160, 75, 30, 20 } } }, false },
+        { "folder name question", [] (auto& i) { i.askFolderName(); },
+          "Name for new folder:", " ", Tone::neutral, FCPanel::boxColour,
+          { { "Create Folder", { 10, 75, 72, 20 } }, { "Cancel", { 144, 75, 46, 20 } } }, true },
+    };
+
+    open (FCPanel::saveProgramMode);
+    auto& interact = overlay();
+    const juce::Rectangle<int> box (397, 247, 200, 100);
+    juce::Image sheet (juce::Image::ARGB, 200 * 5, 100, true);
+
+    for (size_t f = 0; f < std::size (forms); ++f)
+    {
+        const auto& form = forms[f];
+        form.show (interact);
+
+        EXPECT_EQ (interact.getMessage(), form.message) << form.form;
+        EXPECT_EQ (interact.getDetail(), form.detail) << form.form;
+        EXPECT_EQ (interact.getTone(), form.tone) << form.form;
+        EXPECT_EQ (interact.getBox(), box) << form.form;
+        EXPECT_EQ (interact.getBounds(), panel().getLocalBounds()) << form.form;
+        EXPECT_TRUE (interact.isShowing()) << form.form;
+        EXPECT_EQ (interact.nameField.isShowing(), form.nameField) << form.form;
+
+        const juce::TextButton* buttons[] = { &interact.firstButton, &interact.secondButton };
+
+        for (size_t b = 0; b < 2; ++b)
+        {
+            EXPECT_EQ (buttons[b]->isShowing(), b < form.buttons.size()) << form.form << " button " << b;
+
+            if (b < form.buttons.size())
+            {
+                EXPECT_EQ (buttons[b]->getButtonText(), form.buttons[b].text) << form.form;
+                EXPECT_EQ (buttons[b]->getBounds() - box.getPosition(), form.buttons[b].bounds) << form.form;
+            }
+        }
+
+        const auto image = snapshot (window);
+        EXPECT_TRUE (pixelIs (image, box.getPosition() + juce::Point<int> (3, 3), form.colour)) << form.form;
+        juce::Graphics (sheet).drawImageAt (image.getClippedImage (box), (int) f * 200, 0);
+    }
+
+    keepImage (sheet, "notice-forms");
 }
