@@ -1,5 +1,7 @@
 #include "panels/FilePanelSet.h"
 
+#include <iterator>
+
 namespace
 {
     struct ModeSetting

@@ -200,10 +200,12 @@ TEST_F (FilePanelTest, SavesABankAndLoadsItBackUnderTheFileName)
     click (overlay().firstButton);
 
     plugin.setParameter (masterGain(), 0.75f);
+    const auto updatesBefore = displayUpdates.count;
     open (FCPanel::loadBankMode);
     chooseAndClickOk ("Pads.bxl");
 
     EXPECT_FALSE (isOpen());
+    EXPECT_GT (displayUpdates.count, updatesBefore);
     EXPECT_EQ (plugin.getBankName (1), "Pads.bxl");
     EXPECT_EQ (plugin.getCurrentProgram(), firstProgramOfBank2);
     plugin.setCurrentProgram (firstProgramOfBank2 + 3);
@@ -555,15 +557,15 @@ TEST_F (FilePanelTest, CoversTheEditorAndGivesBackTheTopFlag)
     EXPECT_EQ (content.newFolderButton.getX(), 16);
     EXPECT_EQ (content.browser.getBottom(), 310);
 
-    // A click outside the box stays with the panel.
-    juce::Component behind;
-    bool reached = false;
-    struct Catcher : juce::MouseListener { bool& flag; explicit Catcher (bool& f) : flag (f) {} void mouseDown (const juce::MouseEvent&) override { flag = true; } } catcher (reached);
-    editor.addMouseListener (&catcher, false);
+    // A click outside the box stays with the panel: the editor's controls are out of reach.
+    juce::TextButton editorButton;
+    editorButton.setBounds (0, 0, 40, 20);
+    editor.addAndMakeVisible (editorButton);
+    int editorClicks = 0;
+    editorButton.onClick = [&editorClicks] { ++editorClicks; };
     mouseDown ({ 10, 10 });
     mouseUp ({ 10, 10 });
-    editor.removeMouseListener (&catcher);
-    EXPECT_FALSE (reached);
+    EXPECT_EQ (editorClicks, 0);
 
     const auto image = snapshot (window);
     EXPECT_TRUE (pixelIs (image, { 280, 300 }, FCPanel::boxColour));
@@ -572,6 +574,8 @@ TEST_F (FilePanelTest, CoversTheEditorAndGivesBackTheTopFlag)
     click (content.cancelButton);
     EXPECT_FALSE (isOpen());
     EXPECT_TRUE (topChild.isAlwaysOnTop());
+    click (editorButton);
+    EXPECT_EQ (editorClicks, 1);
     EXPECT_EQ (closedModes, std::vector<int> { FCPanel::saveBankMode });
 }
 
