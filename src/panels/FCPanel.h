@@ -43,7 +43,7 @@ public:
 
     /** Puts itself over the editor at once. The browser stays the caller's, set up in the
         mode's save or open form; onClose is called with the mode each time the panel
-        closes. */
+        closes, from the panel's own button handling, so it must not delete the panel. */
     FCPanel (const juce::String& title, juce::FileBrowserComponent& browser, juce::Component& editor,
              WidgetHost& host, int mode, std::function<void (int)> onClose);
     ~FCPanel() override;
