@@ -16,6 +16,8 @@ namespace guitest
 
         EditorFacingProcessor& getProcessor() override          { return processor; }
         const ColourTable& getColours() override                { return colours; }
+        ColourTable& getEditableColours() override              { return colours; }
+        void coloursChanged() override                          { ++colourRebuilds; }
         const QZLookAndFeel& getLook() override                 { return look; }
         juce::Component& getControlParent() override            { return parent; }
         const Knob* getPressedKnob() override                   { return pressedKnob; }
@@ -36,6 +38,7 @@ namespace guitest
         std::array<juce::Font, 4> sharedCaptionFonts;
         std::vector<LComp*> drawerTiles;
         std::array<juce::Path, 2> wavePaths;
+        int colourRebuilds = 0;
 
     private:
         EditorFacingProcessor& processor;
