@@ -59,11 +59,13 @@ namespace platform
             }
         }
 
+       #if ! defined (_WIN32)
         std::string environmentValue (const char* name)
         {
             const char* value = std::getenv (name);
             return value != nullptr ? value : "";
         }
+       #endif
 
         bool existsAt (const std::string& path)
         {
