@@ -234,3 +234,40 @@ TEST_F (ColourPanelTest, ReopeningKeepsTheSelectionAndShowsCurrentColours)
     pumpMessages (50);
     EXPECT_EQ (host.colourRebuilds, 0);
 }
+
+TEST_F (ColourPanelTest, DraggingInTheSelectorRecoloursTheSelectedRow)
+{
+    pickRow (knobBodyRow);
+    auto& selector = panel.getSelector();
+
+    juce::Component* colourSpace = nullptr;
+
+    for (auto* child : selector.getChildren())
+        if (colourSpace == nullptr || child->getBounds().getHeight() > colourSpace->getHeight())
+            colourSpace = child;
+
+    ASSERT_NE (colourSpace, nullptr);
+    const auto start = inWindow (*colourSpace, { 2, colourSpace->getHeight() / 2 });
+    const auto end = inWindow (*colourSpace, { colourSpace->getWidth() - 2, colourSpace->getHeight() - 4 });
+
+    mouseDown (start);
+    mouseDrag ((start + end) / 2);
+    mouseDrag (end);
+    mouseUp (end);
+    pumpMessages (50);
+
+    const auto chosen = selector.getCurrentColour();
+    EXPECT_NE (chosen, colour (knobBodyRow).defaultColour);
+    EXPECT_EQ (colour (knobBodyRow).current, chosen);
+    EXPECT_TRUE (colour (knobBodyRow).current.isOpaque());
+    EXPECT_GE (host.colourRebuilds, 1);
+    EXPECT_EQ (swatchPixel (knobBodyRow), chosen);
+
+    for (int i = 0; i < 32; ++i)
+    {
+        if (i != knobBodyRow)
+        {
+            EXPECT_EQ (colour (i).current, colour (i).defaultColour) << i;
+        }
+    }
+}
