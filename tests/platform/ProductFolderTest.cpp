@@ -13,12 +13,6 @@ namespace
 {
     namespace fs = std::filesystem;
 
-   #if defined (_WIN32)
-    const std::string separator = "\\";
-   #else
-    const std::string separator = "/";
-   #endif
-
     using Folders = std::vector<std::string>;
 
     std::string inProgramFiles (const std::string& programFiles)
@@ -63,7 +57,7 @@ TEST (ProductFolder, ProgramFilesFallsBackToTheOtherWidthOnce)
     const Case cases[] =
     {
         { programFiles,                            { inProgramFiles (programFiles), inProgramFiles (programFilesX86) } },
-        { programFilesX86 + separator, { inProgramFiles (programFilesX86), inProgramFiles (programFiles) } },
+        { platform::joinPath (programFilesX86, ""), { inProgramFiles (programFilesX86), inProgramFiles (programFiles) } },
         { programFilesX86,                         { inProgramFiles (programFilesX86), inProgramFiles (programFiles) } },
         { platform::joinPath ("C:", "program files"), { inProgramFiles (platform::joinPath ("C:", "program files")) } },
         { other,                                   { inProgramFiles (other) } },
