@@ -188,3 +188,56 @@ TEST_F (AboutPanelTest, TheButtonsOpenTheInstalledGuideAndFolderOrSayWhyNot)
         EXPECT_TRUE (isShown()) << what;
     }
 }
+
+TEST_F (AboutPanelTest, AfterTheInstallStepTheDesktopOpenerGetsTheInstalledGuide)
+{
+    // A build folder with a stand-in plug-in and guide, a home of the test's own, and
+    // an xdg-open that only notes its arguments.
+    const auto scratch = settingsFolder.getChildFile ("install");
+    const auto build = scratch.getChildFile ("build");
+    const auto home = scratch.getChildFile ("home");
+    const auto bin = scratch.getChildFile ("bin");
+    const auto openerLog = bin.getChildFile ("opened");
+
+    const auto write = [] (const juce::File& file, const juce::String& text)
+    {
+        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text, false, false, "\n");
+    };
+
+    ASSERT_TRUE (write (build.getChildFile ("src/Quorvane_artefacts/Release/VST/Quorvane.so"), "library"));
+    ASSERT_TRUE (write (build.getChildFile ("guide").getChildFile (DRVPanel::guideFileName), "%PDF-1.4"));
+    const auto stub = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (write (stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + openerLog.getFullPathName() + ".part\"\n"
+                                       "mv \"" + openerLog.getFullPathName() + ".part\" \"" + openerLog.getFullPathName() + "\"\n"));
+    ASSERT_TRUE (stub.setExecutePermission (true));
+
+    const ScopedVariable homeVariable ("HOME", home.getFullPathName());
+    const ScopedVariable noDataHome ("XDG_DATA_HOME", "");
+    const ScopedVariable path ("PATH", bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH")));
+
+    juce::ChildProcess installer;
+    ASSERT_TRUE (installer.start (juce::StringArray { "bash", QUORVANE_INSTALL_SCRIPT, build.getFullPathName() }));
+    ASSERT_TRUE (installer.waitForProcessToFinish (60000));
+    ASSERT_EQ (installer.getExitCode(), 0u);
+
+    const auto installedFolder = home.getChildFile (".local/share/Druvessa/Quorvane");
+    const auto installedGuide = installedFolder.getChildFile (DRVPanel::guideFileName);
+    ASSERT_TRUE (installedGuide.existsAsFile());
+    EXPECT_TRUE (home.getChildFile (".vst/Quorvane.so").existsAsFile());
+
+    DRVPanel installed (host, window);
+    installed.show();
+
+    for (auto* button : { &installed.getGuideButton(), &installed.getFolderButton() })
+    {
+        openerLog.deleteFile();
+        clickButton (*button);
+        EXPECT_EQ (installed.getNotice().getParentComponent(), nullptr) << button->getButtonText();
+
+        for (int waited = 0; ! openerLog.existsAsFile() && waited < 5000; waited += 20)
+            juce::Thread::sleep (20);
+
+        const auto expected = button == &installed.getGuideButton() ? installedGuide : installedFolder;
+        EXPECT_EQ (openerLog.loadFileAsString(), expected.getFullPathName() + "\n") << button->getButtonText();
+    }
+}
