@@ -37,6 +37,25 @@ namespace
             click (inWindow (row (index).getNameLabel(), { 30, 20 }));
         }
 
+        /** Two quick clicks on a visible row's swatch, later than any other event. */
+        void doubleClickSwatch (int index)
+        {
+            const auto at = inWindow (row (index).getSwatch(), { 20, 20 }).toFloat();
+            const auto down = juce::ModifierKeys().withFlags (juce::ModifierKeys::leftButtonModifier);
+
+            for (const auto keys : { down, juce::ModifierKeys(), down, juce::ModifierKeys() })
+            {
+                doubleClickTime += 50;
+                juce::ModifierKeys::currentModifiers = keys;
+                window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, keys,
+                                                    juce::MouseInputSource::defaultPressure,
+                                                    juce::MouseInputSource::defaultOrientation, doubleClickTime);
+            }
+
+            // Whatever comes next is not a third click.
+            doubleClickTime += 10000;
+        }
+
         juce::Colour swatchPixel (int index)
         {
             const auto image = snapshot (window);
@@ -49,6 +68,7 @@ namespace
         juce::Component& window = showWindow (editorWidth, editorHeight);
         guitest::FakeWidgetHost host { processor, window };
         guiGUIComponent panel { host, window };
+        juce::int64 doubleClickTime = juce::Time::getMillisecondCounter() + (juce::int64) 100000000;
     };
 }
 
@@ -132,21 +152,24 @@ TEST_F (ColourPanelTest, AQueuedSelectorChangeReachesItsRowBeforeAnotherIsSelect
 TEST_F (ColourPanelTest, CopyingASwatchGivesItsColourToTheSelectedRow)
 {
     // Without a selection the selector only shows the colour.
-    panel.editRow (colour (4).current);
+    doubleClickSwatch (4);
     pumpMessages (50);
+    EXPECT_EQ (panel.getSelector().getCurrentColour(), colour (4).current);
     EXPECT_EQ (host.colourRebuilds, 0);
 
     pickRow (0);
-    panel.editRow (colour (4).current);
+    doubleClickSwatch (4);
     EXPECT_EQ (colour (0).current, colour (4).current);
+    EXPECT_EQ (row (0).getShownColour(), colour (4).current);
     pumpMessages (50);
     EXPECT_EQ (host.colourRebuilds, 1);
     EXPECT_EQ (panel.getSelector().getCurrentColour(), colour (4).current);
 
     // The selected row's own swatch changes nothing.
-    panel.editRow (colour (0).current);
+    doubleClickSwatch (0);
     pumpMessages (50);
     EXPECT_EQ (host.colourRebuilds, 1);
+    EXPECT_EQ (colour (4).current, colour (4).defaultColour);
 }
 
 TEST_F (ColourPanelTest, SaveRevertAndDefaultsRoundTripThroughTheSettingsFile)
