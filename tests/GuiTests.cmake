@@ -9,13 +9,15 @@
 file(GLOB_RECURSE QUORVANE_GUI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
 file(GLOB_RECURSE QUORVANE_WIDGET_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/editor/*.cpp
-    ${PROJECT_SOURCE_DIR}/src/look/*.cpp)
+    ${PROJECT_SOURCE_DIR}/src/look/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/panels/*.cpp)
 
 find_package(X11 REQUIRED)
 
 add_executable(quorvane_gui_tests
     ${QUORVANE_GUI_TEST_SOURCES}
     ${QUORVANE_WIDGET_SOURCES}
+    ${PROJECT_SOURCE_DIR}/src/processor/ControllerMap.cpp
     ${PROJECT_SOURCE_DIR}/src/processor/DocumentReader.cpp
     ${PROJECT_SOURCE_DIR}/src/processor/ProcessorLock.cpp)
 target_include_directories(quorvane_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
