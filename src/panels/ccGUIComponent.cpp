@@ -26,6 +26,9 @@ namespace
 ccGUIComponent::ccGUIComponent (WidgetHost& editorToUse)
     : editor (editorToUse), chooser (editorToUse)
 {
+    // Built before it has a parent, the panel sizes its buttons by the editor's look.
+    setLookAndFeel (&editor.getControlParent().getLookAndFeel());
+
     const auto& look = editor.getLook();
     title.setText ("CC Assignments", juce::dontSendNotification);
     title.setFont (look.notoBold26);
@@ -61,6 +64,8 @@ ccGUIComponent::~ccGUIComponent()
         box->removeChildComponent (this);
         delete box;
     }
+
+    setLookAndFeel (nullptr);
 }
 
 void ccGUIComponent::buildChooser()
@@ -103,14 +108,14 @@ void ccGUIComponent::buildRows()
 
 void ccGUIComponent::placeButtons()
 {
-    copyButton.changeWidthToFitText (buttonHeight);
-    pasteButton.changeWidthToFitText (buttonHeight);
-    const int width = juce::jmax (copyButton.getWidth(), pasteButton.getWidth());
+    auto& look = getLookAndFeel();
+    const int width = juce::jmax (look.getTextButtonWidthToFitText (copyButton, buttonHeight),
+                                  look.getTextButtonWidthToFitText (pasteButton, buttonHeight));
     copyButton.setBounds (copyX, 0, width, buttonHeight);
     pasteButton.setBounds (width + pasteGap, 0, width, buttonHeight);
 
-    clearAllButton.changeWidthToFitText (buttonHeight);
-    clearAllButton.setTopLeftPosition (getWidth() - clearAllButton.getWidth(), 0);
+    const int clearAllWidth = look.getTextButtonWidthToFitText (clearAllButton, buttonHeight);
+    clearAllButton.setBounds (getWidth() - clearAllWidth, 0, clearAllWidth, buttonHeight);
 
     for (auto* button : { &copyButton, &pasteButton, &clearAllButton })
         button->addListener (this);

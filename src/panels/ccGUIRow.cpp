@@ -61,8 +61,8 @@ ccGUIRow::ccGUIRow (ccGUIComponent& ownerToUse, int id, const juce::String& text
 
     learnButton.setClickingTogglesState (true);
     learnButton.setBounds (learnBounds);
-    removeButton.changeWidthToFitText (removeHeight);
-    removeButton.setTopLeftPosition (removeX, 1);
+    removeButton.setBounds (removeX, 1, owner.getLookAndFeel().getTextButtonWidthToFitText (removeButton, removeHeight),
+                            removeHeight);
     width = removeButton.getWidth() + removeX;
     learnButton.addListener (this);
     removeButton.addListener (this);

@@ -58,8 +58,7 @@ namespace
     protected:
         ControllerPanelTest()
         {
-            // The panel sizes its buttons by the look it is built under, as in the editor.
-            juce::LookAndFeel::setDefaultLookAndFeel (&host.look);
+            window.setLookAndFeel (&host.look);
             panel = std::make_unique<ccGUIComponent> (host);
             panel->onMappingsChanged = [this] { ++mappingChanges; };
             panel->onCallOutDismissed = [this] { ++dismissals; };
@@ -69,7 +68,7 @@ namespace
         {
             panel.reset();
             pumpMessages (20);
-            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+            window.setLookAndFeel (nullptr);
         }
 
         int id (const std::string& name) const    { return fake.findParameterIndex (name); }
@@ -245,10 +244,25 @@ TEST_F (ControllerPanelTest, RowsShortenNamesByTheirGroup)
         EXPECT_FALSE (r.removeButton.isEnabled()) << c.name;
     }
 
-    EXPECT_EQ (panel->getWidth(), panel->getRowWidth() + 35);
-    EXPECT_EQ (panel->getRowWidth(), row ("Osc1 Gain").removeButton.getRight());
-    EXPECT_EQ (panel->getClearAllButton().getRight(), panel->getWidth());
-    EXPECT_EQ (panel->getCopyButton().getWidth(), panel->getPasteButton().getWidth());
+}
+
+TEST_F (ControllerPanelTest, ButtonsAreSizedByTheEditorsLook)
+{
+    auto& look = host.look;
+    auto& remove = row ("Osc1 Gain").removeButton;
+    EXPECT_EQ (remove.getBounds(), juce::Rectangle<int> (360, 1, look.getTextButtonWidthToFitText (remove, 18), 18));
+    EXPECT_EQ (panel->getRowWidth(), remove.getRight());
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, panel->getRowWidth() + 35, 395));
+    EXPECT_EQ (panel->getTabs().getBounds(), juce::Rectangle<int> (5, 30, panel->getRowWidth() + 25, 360));
+
+    auto& copy = panel->getCopyButton();
+    auto& paste = panel->getPasteButton();
+    auto& clearAll = panel->getClearAllButton();
+    const int width = std::max (look.getTextButtonWidthToFitText (copy, 19), look.getTextButtonWidthToFitText (paste, 19));
+    EXPECT_EQ (copy.getBounds(), juce::Rectangle<int> (190, 0, width, 19));
+    EXPECT_EQ (paste.getBounds(), juce::Rectangle<int> (width + 200, 0, width, 19));
+    EXPECT_EQ (clearAll.getWidth(), look.getTextButtonWidthToFitText (clearAll, 19));
+    EXPECT_EQ (clearAll.getRight(), panel->getWidth());
 }
 
 TEST_F (ControllerPanelTest, ChooserHoldsNoneAndEveryController)
