@@ -274,46 +274,45 @@ void ccGUIComponent::buttonClicked (juce::Button* button)
         copyClicked();
 }
 
-void ccGUIComponent::clearAllClicked()
+void ccGUIComponent::editWholeMap (int lockOwner, const std::function<void (EditorFacingProcessor&)>& edit)
 {
     auto& processor = getProcessor();
     const ProcessorLock::ScopedWrite scope (processor.getControlLock());
-    processor.setLockOwner (clearAllOwner);
-    processor.clearAllControllers();
-
-    for (auto& row : rows)
-        if (row != nullptr)
-            row->setController (-1);
-
-    for (auto* row : modulationPage->getRows())
-        row->setController (-1);
-
+    processor.setLockOwner (lockOwner);
+    edit (processor);
     refresh();
     mappingsChanged();
+}
+
+void ccGUIComponent::clearAllClicked()
+{
+    editWholeMap (clearAllOwner, [this] (EditorFacingProcessor& processor)
+    {
+        processor.clearAllControllers();
+
+        for (auto& row : rows)
+            if (row != nullptr)
+                row->setController (-1);
+
+        for (auto* row : modulationPage->getRows())
+            row->setController (-1);
+    });
 }
 
 void ccGUIComponent::pasteClicked()
 {
-    auto& processor = getProcessor();
-    const ProcessorLock::ScopedWrite scope (processor.getControlLock());
-    processor.setLockOwner (pasteOwner);
-    processor.pasteControllerPairs();
-    showControllersOfRows();
+    editWholeMap (pasteOwner, [this] (EditorFacingProcessor& processor)
+    {
+        processor.pasteControllerPairs();
+        showControllersOfRows();
 
-    // Paste disarms every parameter, the route maps' included.
-    for (auto* row : modulationPage->getRows())
-        row->resetLearnState();
-
-    refresh();
-    mappingsChanged();
+        // Paste disarms every parameter, the route maps' included.
+        for (auto* row : modulationPage->getRows())
+            row->resetLearnState();
+    });
 }
 
 void ccGUIComponent::copyClicked()
 {
-    auto& processor = getProcessor();
-    const ProcessorLock::ScopedWrite scope (processor.getControlLock());
-    processor.setLockOwner (copyOwner);
-    processor.copyControllerPairs();
-    refresh();
-    mappingsChanged();
+    editWholeMap (copyOwner, [] (EditorFacingProcessor& processor) { processor.copyControllerPairs(); });
 }

@@ -106,6 +106,8 @@ private:
     void showControllersOfRows();
     bool anyRowLearning() const;
 
+    /** Runs an edit of the whole map under controlLock, then updates the buttons. */
+    void editWholeMap (int lockOwner, const std::function<void (EditorFacingProcessor&)>& edit);
     void clearAllClicked();
     void pasteClicked();
     void copyClicked();
