@@ -116,8 +116,7 @@ void ModulationPage::rebuild()
 
 int ModulationPage::addRoute (int assignmentId, float value, int line)
 {
-    auto& processor = panel.getProcessor();
-    const auto& model = processor.getParameterModel();
+    const auto& model = panel.getProcessor().getParameterModel();
     const auto* selector = findParameter (model, assignmentId);
 
     if (selector == nullptr || selector->kind != ParamKind::assignment)
@@ -160,15 +159,13 @@ int ModulationPage::addRoute (int assignmentId, float value, int line)
     container.addAndMakeVisible (label);
     line += textLines;
 
-    const int bank = processor.getCurrentProgram() / EditorFacingProcessor::programsPerBank;
-    const int program = processor.getCurrentProgram() % EditorFacingProcessor::programsPerBank;
     const int maps = selector->modderKind == ModderKind::lfo ? 4 : 3;
 
     for (int i = amountOnly ? 3 : 1; i <= maps; ++i)
     {
         const int mapId = assignmentId + routesPerSource * i;
         auto* row = routeRows.add (new ccGUIRow (panel, mapId, mapRowTexts[i - 1]));
-        row->setController (processor.getControllerForParameter (bank, program, mapId));
+        row->setController (panel.currentController (mapId));
         row->setTopLeftPosition (0, line++ * lineHeight);
         container.addAndMakeVisible (row);
     }

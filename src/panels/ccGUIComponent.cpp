@@ -237,12 +237,17 @@ void ccGUIComponent::showControllersOfRows()
     const ProcessorLock::ScopedRead scope (processor.getControlLock());
     processor.setLockOwner (openOwner);
 
-    const int bank = processor.getCurrentProgram() / EditorFacingProcessor::programsPerBank;
-    const int program = processor.getCurrentProgram() % EditorFacingProcessor::programsPerBank;
-
     for (auto& row : rows)
         if (row != nullptr)
-            row->setController (processor.getControllerForParameter (bank, program, row->getParameterId()));
+            row->setController (currentController (row->getParameterId()));
+}
+
+int ccGUIComponent::currentController (int parameterId)
+{
+    auto& processor = getProcessor();
+    const int index = processor.getCurrentProgram();
+    return processor.getControllerForParameter (index / EditorFacingProcessor::programsPerBank,
+                                                index % EditorFacingProcessor::programsPerBank, parameterId);
 }
 
 void ccGUIComponent::openChooser (ccGUIRow& row)

@@ -83,6 +83,9 @@ public:
     /** Opens the controller chooser for a row, at its controller label. */
     void openChooser (ccGUIRow& row);
 
+    /** The lowest controller that drives the parameter in the current program, or -1. */
+    int currentController (int parameterId);
+
     EditorFacingProcessor& getProcessor()                   { return editor.getProcessor(); }
     void mappingsChanged();
 
