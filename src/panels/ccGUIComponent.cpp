@@ -76,7 +76,7 @@ void ccGUIComponent::buildChooser()
     const auto addCell = [&] (int value, juce::Justification justification, juce::Rectangle<int> bounds)
     {
         auto* cell = cells.add (new NumLabel (chooser, value));
-        cell->setText (value < 0 ? juce::String ("None") : juce::String (value), juce::dontSendNotification);
+        cell->setText (value < 0 ? juce::String (ccGUIRow::noControllerText) : juce::String (value), juce::dontSendNotification);
         cell->setColour (juce::Label::textColourId, cellTextColour);
         cell->setFont (font);
         cell->setMinimumHorizontalScale (1.0f);

@@ -105,7 +105,7 @@ ccGUIRow::~ccGUIRow()
 void ccGUIRow::setController (int newController)
 {
     controller = newController;
-    ccLabel.setText (controller < 0 ? juce::String ("None") : juce::String (controller), juce::dontSendNotification);
+    ccLabel.setText (controller < 0 ? juce::String (noControllerText) : juce::String (controller), juce::dontSendNotification);
     removeButton.setEnabled (controller >= 0);
     learnButton.setToggleState (false, juce::dontSendNotification);
 }

@@ -50,6 +50,9 @@ public:
 
     static constexpr int height = 20;
 
+    /** What a row or the chooser shows for no controller. */
+    static constexpr const char* noControllerText = "None";
+
     int controller = -1;
     juce::ToggleButton learnButton { "Learn" };
     juce::TextButton removeButton { "Remove" };
