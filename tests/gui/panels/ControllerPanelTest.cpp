@@ -295,6 +295,7 @@ TEST_F (ControllerPanelTest, PickingAControllerMapsTheParameterToItAlone)
     EXPECT_EQ (chooserBox->getName(), QZLookAndFeel::controllerChooserName);
     EXPECT_TRUE (chooserBox->isCurrentlyModal());
     EXPECT_EQ (panel->getChooser().row, &gain);
+    keepImage (snapshot (window), "chooser");
     click (cell (7));
 
     EXPECT_EQ (panel->getChooserBox(), nullptr);
@@ -529,7 +530,7 @@ TEST_F (ControllerPanelTest, ModulationPageFollowsTheRoutes)
     }
 
     EXPECT_EQ (page.container.getHeight(), 200);
-    keepImage (snapshot (*panel), "modulation-page");
+    keepImage (snapshot (window), "modulation-page");
 
     // A route map's row maps through the chooser and follows learning.
     pick (*page.getRows()[0], 40);
