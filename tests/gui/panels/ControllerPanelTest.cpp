@@ -6,7 +6,10 @@
 #include "panels/ccGUIComponent.h"
 #include "params/ParameterModel.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
+#include <stdexcept>
 
 namespace
 {
