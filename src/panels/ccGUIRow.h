@@ -46,7 +46,6 @@ public:
         group header. */
     static std::pair<juce::String, bool> shortenedName (const juce::String& name);
 
-    int getController() const noexcept      { return controller; }
     int getParameterId() const noexcept     { return parameterId; }
     bool isLearning() const                 { return learnButton.getToggleState(); }
 
