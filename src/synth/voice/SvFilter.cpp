@@ -3,6 +3,7 @@
 #include "params/LookupTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -82,7 +83,7 @@ void ResonanceLimiter::reset() noexcept
     for (int lane = 0; lane < numLanes; ++lane)
     {
         peak[lane] = lastPeak[lane] = 0.0f;
-        negPeak[lane] = posPeak[lane] = halfPeak[lane] = -1.0f;
+        halfPeak[lane] = previousHalfPeak[lane] = -1.0f;
         polarity[lane] = fresh;
         lastResonance[lane] = lastCoefficient[lane] = -1.0f;
         target[lane] = smoothed[lane] = startTarget;
@@ -111,24 +112,18 @@ Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float
 {
     const auto tracked = laneMask (trackedLanes);
     freshLanes &= ~trackedLanes;
-    const auto zero = _mm_setzero_ps();
-    const auto positive = _mm_cmpge_ps (a.v, zero);
-    const auto magnitude = select (positive, a.v, _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)));
+    const auto positive = _mm_cmpge_ps (a.v, _mm_setzero_ps());
+    const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v);
     static_assert (positiveHalf == 0.0f);
     const auto newPolarity = _mm_andnot_ps (positive, _mm_set1_ps (negativeHalf));
 
-    // A new half-cycle starts its running peak afresh; the peak holds the last one's.
+    // A new half-cycle starts its running peak afresh (the magnitude is never below 0,
+    // so the larger of it and 0 is the magnitude); the one before keeps the last peak.
     const auto newHalf = _mm_cmpneq_ps (_mm_load_ps (polarity), newPolarity);
-    auto pos = _mm_load_ps (posPeak);
-    auto neg = _mm_load_ps (negPeak);
-    const auto half = select (newHalf, magnitude, maxOf (_mm_load_ps (halfPeak), magnitude));
-    auto pk = select (newHalf, select (positive, neg, pos), _mm_load_ps (peak));
-    pos = select (_mm_and_ps (newHalf, positive), magnitude, pos);
-    neg = select (_mm_andnot_ps (positive, newHalf), magnitude, neg);
-
-    pk = maxOf (pk, half);
-    pos = select (positive, maxOf (pos, half), pos);
-    neg = select (positive, neg, maxOf (neg, half));
+    const auto lastHalf = _mm_load_ps (halfPeak);
+    const auto half = maxOf (_mm_andnot_ps (newHalf, lastHalf), magnitude);
+    const auto previousHalf = select (newHalf, lastHalf, _mm_load_ps (previousHalfPeak));
+    const auto pk = maxOf (previousHalf, half);
 
     // With every lane tracked the untracked lanes need not be kept.
     const auto keep = [tracked] (float* field, __m128 value)
@@ -136,9 +131,8 @@ Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float
         _mm_store_ps (field, everyLane ? value : select (tracked, value, _mm_load_ps (field)));
     };
     keep (halfPeak, half);
+    keep (previousHalfPeak, previousHalf);
     keep (peak, pk);
-    keep (posPeak, pos);
-    keep (negPeak, neg);
     keep (polarity, newPolarity);
 
     const auto changed = _mm_or_ps (_mm_cmpneq_ps (pk, _mm_load_ps (lastPeak)),
@@ -171,37 +165,21 @@ float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r,
 {
     freshLanes &= ~(1 << lane);
 
-    if (a >= 0.0f)
+    const auto newPolarity = a >= 0.0f ? positiveHalf : negativeHalf;
+    const auto magnitude = std::fabs (a);
+
+    if (polarity[lane] != newPolarity)
     {
-        halfPeak[lane] = std::max (halfPeak[lane], a);
-
-        if (polarity[lane] != positiveHalf)
-        {
-            halfPeak[lane] = a;
-            posPeak[lane] = a;
-            peak[lane] = negPeak[lane];
-        }
-
-        peak[lane] = std::max (peak[lane], halfPeak[lane]);
-        posPeak[lane] = std::max (posPeak[lane], halfPeak[lane]);
-        polarity[lane] = positiveHalf;
+        previousHalfPeak[lane] = halfPeak[lane];
+        halfPeak[lane] = magnitude;
+        polarity[lane] = newPolarity;
     }
     else
     {
-        const auto magnitude = -a;
         halfPeak[lane] = std::max (halfPeak[lane], magnitude);
-
-        if (polarity[lane] != negativeHalf)
-        {
-            halfPeak[lane] = magnitude;
-            negPeak[lane] = magnitude;
-            peak[lane] = posPeak[lane];
-        }
-
-        peak[lane] = std::max (peak[lane], halfPeak[lane]);
-        negPeak[lane] = std::max (negPeak[lane], halfPeak[lane]);
-        polarity[lane] = negativeHalf;
     }
+
+    peak[lane] = std::max (previousHalfPeak[lane], halfPeak[lane]);
 
     if (peak[lane] != lastPeak[lane] || g != lastCoefficient[lane])
         updateTargets (1 << lane, g);

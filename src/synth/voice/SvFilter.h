@@ -68,11 +68,11 @@ private:
 
     void updateTargets (int changedLanes, float g) noexcept;
 
+    // The peak is the larger of the running half-cycle's peak and the one before it.
     alignas (16) float peak[numLanes];
     alignas (16) float lastPeak[numLanes];
-    alignas (16) float negPeak[numLanes];
-    alignas (16) float posPeak[numLanes];
     alignas (16) float halfPeak[numLanes];
+    alignas (16) float previousHalfPeak[numLanes];
     alignas (16) float polarity[numLanes];     // -1 fresh, 0 in a positive half-cycle, 1 in a negative one
     alignas (16) float target[numLanes];
     alignas (16) float smoothed[numLanes];
