@@ -245,6 +245,7 @@ private:
     // Output stage (VoiceOutput.cpp).
     void setFrameCutoffs (const VoiceFrame& frame);
     void formLanes (const VoiceFrame& frame, float* first, float* second) const noexcept;
+    void formLaneVectors (const VoiceFrame& frame, Float4& first, Float4& second) const noexcept;
     void processFrameSimd (const VoiceFrame& frame, float& left, float& right);
     void processFrameScalar (const VoiceFrame& frame, float& left, float& right);
     int trackedLanes() const noexcept;
