@@ -253,7 +253,7 @@ void SvFilter::reset() noexcept
     lastCutoff = noCutoff;
 }
 
-template <int count>
+template <int count, SvFilter::Type filterType>
 void SvFilter::stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexcept
 {
     // The lanes stay in locals from one input to the next.
@@ -272,10 +272,10 @@ void SvFilter::stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexce
         pass (input, q, coefficient, hp, bp, lp);
 
         if (trackedLanes != 0)
-            q = stage.limiter.track (type == Type::lowpass ? lp : hp, q, trackedLanes, g, resonance, smoothing).v;
+            q = stage.limiter.track (filterType == Type::lowpass ? lp : hp, q, trackedLanes, g, resonance, smoothing).v;
 
         pass (input, q, coefficient, hp, bp, lp);
-        inputs[i] = type == Type::lowpass ? lp : hp;
+        inputs[i] = filterType == Type::lowpass ? lp : hp;
     }
 
     _mm_store_ps (stage.q, q);
@@ -300,18 +300,31 @@ float SvFilter::stepStageLane (Stage& stage, int lane, float input) noexcept
     return type == Type::lowpass ? lp : hp;
 }
 
+template <int count>
+void SvFilter::stepStages (Float4* inputs, int trackedLanes) noexcept
+{
+    if (type == Type::lowpass)
+    {
+        stepStage<count, Type::lowpass> (stages[0], inputs, trackedLanes);
+        stepStage<count, Type::lowpass> (stages[1], inputs, trackedLanes);
+    }
+    else
+    {
+        stepStage<count, Type::highpass> (stages[0], inputs, trackedLanes);
+        stepStage<count, Type::highpass> (stages[1], inputs, trackedLanes);
+    }
+}
+
 Float4 SvFilter::process (Float4 input, int trackedLanes) noexcept
 {
-    stepStage<1> (stages[0], &input, trackedLanes);
-    stepStage<1> (stages[1], &input, trackedLanes);
+    stepStages<1> (&input, trackedLanes);
     return input;
 }
 
 void SvFilter::processPair (Float4& first, Float4& second, int trackedLanes) noexcept
 {
     Float4 inputs[] = { first, second };
-    stepStage<2> (stages[0], inputs, trackedLanes);
-    stepStage<2> (stages[1], inputs, trackedLanes);
+    stepStages<2> (inputs, trackedLanes);
     first = inputs[0];
     second = inputs[1];
 }

@@ -132,8 +132,11 @@ private:
         ResonanceLimiter limiter;
     };
 
-    template <int count>
+    template <int count, Type filterType>
     void stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexcept;
+
+    template <int count>
+    void stepStages (Float4* inputs, int trackedLanes) noexcept;
     float stepStageLane (Stage& stage, int lane, float input) noexcept;
 
     const Type type;
