@@ -85,7 +85,7 @@ void ResonanceLimiter::reset() noexcept
         peak[lane] = lastPeak[lane] = 0.0f;
         halfPeak[lane] = previousHalfPeak[lane] = -1.0f;
         polarity[lane] = fresh;
-        lastResonance[lane] = lastCoefficient[lane] = -1.0f;
+        lastResonance[lane] = -1.0f;
         target[lane] = smoothed[lane] = startTarget;
     }
 
@@ -108,7 +108,7 @@ float ResonanceLimiter::freshDampingLane (int lane, float q, float r) const noex
 }
 
 template <bool everyLane>
-Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept
+Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float r, float smoothing) noexcept
 {
     const auto tracked = laneMask (trackedLanes);
     freshLanes &= ~trackedLanes;
@@ -135,11 +135,10 @@ Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float
     keep (peak, pk);
     keep (polarity, newPolarity);
 
-    const auto changed = _mm_or_ps (_mm_cmpneq_ps (pk, _mm_load_ps (lastPeak)),
-                                    _mm_cmpneq_ps (_mm_set1_ps (g), _mm_load_ps (lastCoefficient)));
+    const auto changed = _mm_cmpneq_ps (pk, _mm_load_ps (lastPeak));
 
     if (const auto changedLanes = _mm_movemask_ps (_mm_and_ps (changed, tracked)); changedLanes != 0)
-        updateTargets (changedLanes, g);
+        updateTargets (changedLanes);
 
     const auto t = _mm_load_ps (target);
     auto s = _mm_load_ps (smoothed);
@@ -161,7 +160,7 @@ Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float
     return select (updates, damping, q.v);
 }
 
-float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r, float smoothing) noexcept
+float ResonanceLimiter::trackLane (int lane, float a, float q, float r, float smoothing) noexcept
 {
     freshLanes &= ~(1 << lane);
 
@@ -181,8 +180,8 @@ float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r,
 
     peak[lane] = std::max (previousHalfPeak[lane], halfPeak[lane]);
 
-    if (peak[lane] != lastPeak[lane] || g != lastCoefficient[lane])
-        updateTargets (1 << lane, g);
+    if (peak[lane] != lastPeak[lane])
+        updateTargets (1 << lane);
 
     if (smoothed[lane] != target[lane])
     {
@@ -200,15 +199,14 @@ float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r,
     return q;
 }
 
-void ResonanceLimiter::updateTargets (int changedLanes, float g) noexcept
+void ResonanceLimiter::updateTargets (int changedLanes) noexcept
 {
-    // Rare: only when a lane's peak or the coefficient moved.
+    // Only when a lane's peak moved.
     for (int lane = 0; lane < numLanes; ++lane)
     {
         if ((changedLanes & (1 << lane)) == 0)
             continue;
 
-        lastCoefficient[lane] = g;
         target[lane] = limiterTarget (peak[lane]);
         lastPeak[lane] = peak[lane];
     }
@@ -272,7 +270,7 @@ void SvFilter::stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexce
         pass (input, q, coefficient, hp, bp, lp);
 
         if (trackedLanes != 0)
-            q = stage.limiter.track (filterType == Type::lowpass ? lp : hp, q, trackedLanes, g, resonance, smoothing).v;
+            q = stage.limiter.track (filterType == Type::lowpass ? lp : hp, q, trackedLanes, resonance, smoothing).v;
 
         pass (input, q, coefficient, hp, bp, lp);
         inputs[i] = filterType == Type::lowpass ? lp : hp;
@@ -291,7 +289,7 @@ float SvFilter::stepStageLane (Stage& stage, int lane, float input) noexcept
     float hp;
 
     passLane (input, q, g, hp, bp, lp);
-    q = stage.limiter.trackLane (lane, type == Type::lowpass ? lp : hp, q, g, resonance, constants.limiterSmoothing);
+    q = stage.limiter.trackLane (lane, type == Type::lowpass ? lp : hp, q, resonance, constants.limiterSmoothing);
     passLane (input, q, g, hp, bp, lp);
 
     stage.q[lane] = q;
