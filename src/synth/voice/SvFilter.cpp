@@ -107,8 +107,9 @@ float ResonanceLimiter::freshDampingLane (int lane, float q, float r) const noex
     return polarity[lane] == fresh ? noDamping - (noDamping - r) * smoothed[lane] : q;
 }
 
+// Inlined into each stage step, which otherwise calls it four times per frame.
 template <bool everyLane>
-Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float r, float smoothing) noexcept
+[[gnu::always_inline]] inline Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float r, float smoothing) noexcept
 {
     const auto tracked = laneMask (trackedLanes);
     freshLanes &= ~trackedLanes;
@@ -159,6 +160,10 @@ Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float
     _mm_store_ps (lastResonance, select (updates, r4, _mm_load_ps (lastResonance)));
     return select (updates, damping, q.v);
 }
+
+// The stage steps inline it; other callers reach it through track.
+template Float4 ResonanceLimiter::trackLanes<true> (Float4, Float4, int, float, float) noexcept;
+template Float4 ResonanceLimiter::trackLanes<false> (Float4, Float4, int, float, float) noexcept;
 
 float ResonanceLimiter::trackLane (int lane, float a, float q, float r, float smoothing) noexcept
 {
