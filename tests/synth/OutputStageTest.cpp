@@ -201,7 +201,7 @@ TEST (ResonanceLimiter, TargetGainFollowsTheCurveAroundItsThreshold)
     // 0.985 + 0.015 tanh ((0.9 - peak) * 9 / 4): the base at the threshold, flattening
     // towards 1 below it and 0.97 above it.
     const auto curve = [] (double peak) { return 0.985 + 0.015 * std::tanh ((0.9 - peak) * 9.0 / 4.0); };
-    const float smoothing = 0.99f, g = 0.3f, r = 0.5f;
+    const float smoothing = 0.99f, r = 0.5f;
 
     for (const float peak : { 0.5f, 0.8f, 0.9f, 0.95f, 1.0f, 1.2f })
     {
@@ -213,8 +213,8 @@ TEST (ResonanceLimiter, TargetGainFollowsTheCurveAroundItsThreshold)
 
         for (const float a : { peak, -peak })
         {
-            q = laneLimiter.trackLane (0, a, q, g, r, smoothing);
-            q4 = vectorLimiter.track (Float4::lanes (a, a, a, a), q4, 0b0001, g, r, smoothing);
+            q = laneLimiter.trackLane (0, a, q, r, smoothing);
+            q4 = vectorLimiter.track (Float4::lanes (a, a, a, a), q4, 0b0001, r, smoothing);
         }
 
         const auto target = laneLimiter.getLane (0).getTargetGain();

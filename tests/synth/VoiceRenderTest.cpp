@@ -232,3 +232,54 @@ TEST (VoiceRender, VectorPathMatchesScalarPathExactly)
             ASSERT_EQ (outputs[0][i], outputs[1][i]) << "patch " << p << " sample " << i;
     }
 }
+
+// Once a slewed value has arrived the voice leaves it alone for the rest of a run; a
+// change of any one of them, made between runs, must still be heard from the next run,
+// and slewing toward it over many short runs must give what one long run gives. (The
+// noise amounts are left out: the rigs share one random sequence.)
+TEST (VoiceRender, EachSlewedValueFollowsAChangeAfterItArrived)
+{
+    const std::vector<Setting> plain { { "Osc1 Wavetype", 0.5f }, { "Osc2 Semitones", 0.6f } };
+    const std::vector<Setting> windowed { { "SPM OnOff", 1.0f }, { "SPM Center", 0.5f }, { "SPM Radius", 0.2f },
+                                          { "Osc1 Wavetype", 1.0f }, { "Osc1 Symmetry", 0.3f }, { "Osc2 Semitones", 0.7f } };
+
+    struct Case { const std::vector<Setting>* patch; Setting change; };
+
+    const Case cases[] =
+    {
+        { &plain, { "Osc1 Gain", 0.6f } },        { &plain, { "Osc2 Gain", 0.6f } },
+        { &plain, { "Osc1 Pan", 0.3f } },         { &plain, { "Osc2 Pan", 0.8f } },
+        { &plain, { "Osc1 Symmetry", 0.45f } },   { &plain, { "Osc2 Symmetry", 0.55f } },
+        { &plain, { "Osc1 Phase Offset", 0.2f } }, { &plain, { "Osc2 Phase Offset", 0.2f } },
+        { &windowed, { "Osc1 SPM DC", 0.8f } },   { &windowed, { "Osc2 SPM DC", 0.2f } },
+        { &windowed, { "SPM Center", 0.6f } },    { &windowed, { "SPM Radius", 0.3f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change.name);
+        SynthRig still, moved, shortRuns;
+
+        for (auto* rig : { &still, &moved, &shortRuns })
+        {
+            rig->set (*c.patch);
+            rig->engine.noteOn (1, 45, 1.0f);
+            rig->render (6000);
+        }
+
+        moved.set (c.change.name, c.change.value);
+        shortRuns.set (c.change.name, c.change.value);
+        const auto unchanged = still.render (1024);
+        const auto inLongRuns = moved.render (1024);
+        std::vector<float> inShortRuns;
+
+        for (int run = 0; run < 64; ++run)
+        {
+            const auto part = shortRuns.render (16);
+            inShortRuns.insert (inShortRuns.end(), part.begin(), part.end());
+        }
+
+        EXPECT_NE (unchanged, inLongRuns);
+        EXPECT_EQ (inLongRuns, inShortRuns);
+    }
+}

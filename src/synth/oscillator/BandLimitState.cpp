@@ -69,12 +69,17 @@ void BandLimitState::select (float frequency, float nyquist, bool blendRows, Osc
             weight = r / frequency;
     }
 
+    // The same row and weight give the same spacings.
+    if (row == lastSetRow && weight == lastSetWeight)
+        return;
+
     if (row != lastSetRow)
     {
         BandLimitRow::set (row, record);
         lastSetRow = row;
     }
 
+    lastSetWeight = weight;
     record.weight = weight;
     voiceRow = std::max (row, 0);
 

@@ -20,6 +20,7 @@ struct BandLimitState
 
     BandLimitRow record;   // row -1: no harmonic fits, so no correction acts
     int lastSetRow = -2;   // the row last given to BandLimitRow::set
+    float lastSetWeight = 0.0f;   // the weight with which that row last set the spacings
     int voiceRow = 0;      // the row, never below 0
     float lower = noLowerBound;
     float upper = noUpperBound;

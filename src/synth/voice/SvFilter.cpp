@@ -3,6 +3,7 @@
 #include "params/LookupTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -82,9 +83,9 @@ void ResonanceLimiter::reset() noexcept
     for (int lane = 0; lane < numLanes; ++lane)
     {
         peak[lane] = lastPeak[lane] = 0.0f;
-        negPeak[lane] = posPeak[lane] = halfPeak[lane] = -1.0f;
+        halfPeak[lane] = previousHalfPeak[lane] = -1.0f;
         polarity[lane] = fresh;
-        lastResonance[lane] = lastCoefficient[lane] = -1.0f;
+        lastResonance[lane] = -1.0f;
         target[lane] = smoothed[lane] = startTarget;
     }
 
@@ -106,29 +107,24 @@ float ResonanceLimiter::freshDampingLane (int lane, float q, float r) const noex
     return polarity[lane] == fresh ? noDamping - (noDamping - r) * smoothed[lane] : q;
 }
 
+// Inlined into each stage step, which otherwise calls it four times per frame.
 template <bool everyLane>
-Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept
+[[gnu::always_inline]] inline Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float r, float smoothing) noexcept
 {
     const auto tracked = laneMask (trackedLanes);
     freshLanes &= ~trackedLanes;
-    const auto zero = _mm_setzero_ps();
-    const auto positive = _mm_cmpge_ps (a.v, zero);
-    const auto magnitude = select (positive, a.v, _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)));
+    const auto positive = _mm_cmpge_ps (a.v, _mm_setzero_ps());
+    const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v);
     static_assert (positiveHalf == 0.0f);
     const auto newPolarity = _mm_andnot_ps (positive, _mm_set1_ps (negativeHalf));
 
-    // A new half-cycle starts its running peak afresh; the peak holds the last one's.
+    // A new half-cycle starts its running peak afresh (the magnitude is never below 0,
+    // so the larger of it and 0 is the magnitude); the one before keeps the last peak.
     const auto newHalf = _mm_cmpneq_ps (_mm_load_ps (polarity), newPolarity);
-    auto pos = _mm_load_ps (posPeak);
-    auto neg = _mm_load_ps (negPeak);
-    const auto half = select (newHalf, magnitude, maxOf (_mm_load_ps (halfPeak), magnitude));
-    auto pk = select (newHalf, select (positive, neg, pos), _mm_load_ps (peak));
-    pos = select (_mm_and_ps (newHalf, positive), magnitude, pos);
-    neg = select (_mm_andnot_ps (positive, newHalf), magnitude, neg);
-
-    pk = maxOf (pk, half);
-    pos = select (positive, maxOf (pos, half), pos);
-    neg = select (positive, neg, maxOf (neg, half));
+    const auto lastHalf = _mm_load_ps (halfPeak);
+    const auto half = maxOf (_mm_andnot_ps (newHalf, lastHalf), magnitude);
+    const auto previousHalf = select (newHalf, lastHalf, _mm_load_ps (previousHalfPeak));
+    const auto pk = maxOf (previousHalf, half);
 
     // With every lane tracked the untracked lanes need not be kept.
     const auto keep = [tracked] (float* field, __m128 value)
@@ -136,16 +132,14 @@ Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float
         _mm_store_ps (field, everyLane ? value : select (tracked, value, _mm_load_ps (field)));
     };
     keep (halfPeak, half);
+    keep (previousHalfPeak, previousHalf);
     keep (peak, pk);
-    keep (posPeak, pos);
-    keep (negPeak, neg);
     keep (polarity, newPolarity);
 
-    const auto changed = _mm_or_ps (_mm_cmpneq_ps (pk, _mm_load_ps (lastPeak)),
-                                    _mm_cmpneq_ps (_mm_set1_ps (g), _mm_load_ps (lastCoefficient)));
+    const auto changed = _mm_cmpneq_ps (pk, _mm_load_ps (lastPeak));
 
     if (const auto changedLanes = _mm_movemask_ps (_mm_and_ps (changed, tracked)); changedLanes != 0)
-        updateTargets (changedLanes, g);
+        updateTargets (changedLanes);
 
     const auto t = _mm_load_ps (target);
     auto s = _mm_load_ps (smoothed);
@@ -167,44 +161,32 @@ Float4 ResonanceLimiter::trackLanes (Float4 a, Float4 q, int trackedLanes, float
     return select (updates, damping, q.v);
 }
 
-float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r, float smoothing) noexcept
+// The stage steps inline it; other callers reach it through track.
+template Float4 ResonanceLimiter::trackLanes<true> (Float4, Float4, int, float, float) noexcept;
+template Float4 ResonanceLimiter::trackLanes<false> (Float4, Float4, int, float, float) noexcept;
+
+float ResonanceLimiter::trackLane (int lane, float a, float q, float r, float smoothing) noexcept
 {
     freshLanes &= ~(1 << lane);
 
-    if (a >= 0.0f)
+    const auto newPolarity = a >= 0.0f ? positiveHalf : negativeHalf;
+    const auto magnitude = std::fabs (a);
+
+    if (polarity[lane] != newPolarity)
     {
-        halfPeak[lane] = std::max (halfPeak[lane], a);
-
-        if (polarity[lane] != positiveHalf)
-        {
-            halfPeak[lane] = a;
-            posPeak[lane] = a;
-            peak[lane] = negPeak[lane];
-        }
-
-        peak[lane] = std::max (peak[lane], halfPeak[lane]);
-        posPeak[lane] = std::max (posPeak[lane], halfPeak[lane]);
-        polarity[lane] = positiveHalf;
+        previousHalfPeak[lane] = halfPeak[lane];
+        halfPeak[lane] = magnitude;
+        polarity[lane] = newPolarity;
     }
     else
     {
-        const auto magnitude = -a;
         halfPeak[lane] = std::max (halfPeak[lane], magnitude);
-
-        if (polarity[lane] != negativeHalf)
-        {
-            halfPeak[lane] = magnitude;
-            negPeak[lane] = magnitude;
-            peak[lane] = posPeak[lane];
-        }
-
-        peak[lane] = std::max (peak[lane], halfPeak[lane]);
-        negPeak[lane] = std::max (negPeak[lane], halfPeak[lane]);
-        polarity[lane] = negativeHalf;
     }
 
-    if (peak[lane] != lastPeak[lane] || g != lastCoefficient[lane])
-        updateTargets (1 << lane, g);
+    peak[lane] = std::max (previousHalfPeak[lane], halfPeak[lane]);
+
+    if (peak[lane] != lastPeak[lane])
+        updateTargets (1 << lane);
 
     if (smoothed[lane] != target[lane])
     {
@@ -222,15 +204,14 @@ float ResonanceLimiter::trackLane (int lane, float a, float q, float g, float r,
     return q;
 }
 
-void ResonanceLimiter::updateTargets (int changedLanes, float g) noexcept
+void ResonanceLimiter::updateTargets (int changedLanes) noexcept
 {
-    // Rare: only when a lane's peak or the coefficient moved.
+    // Only when a lane's peak moved.
     for (int lane = 0; lane < numLanes; ++lane)
     {
         if ((changedLanes & (1 << lane)) == 0)
             continue;
 
-        lastCoefficient[lane] = g;
         target[lane] = limiterTarget (peak[lane]);
         lastPeak[lane] = peak[lane];
     }
@@ -275,7 +256,7 @@ void SvFilter::reset() noexcept
     lastCutoff = noCutoff;
 }
 
-template <int count>
+template <int count, SvFilter::Type filterType>
 void SvFilter::stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexcept
 {
     // The lanes stay in locals from one input to the next.
@@ -294,10 +275,10 @@ void SvFilter::stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexce
         pass (input, q, coefficient, hp, bp, lp);
 
         if (trackedLanes != 0)
-            q = stage.limiter.track (type == Type::lowpass ? lp : hp, q, trackedLanes, g, resonance, smoothing).v;
+            q = stage.limiter.track (filterType == Type::lowpass ? lp : hp, q, trackedLanes, resonance, smoothing).v;
 
         pass (input, q, coefficient, hp, bp, lp);
-        inputs[i] = type == Type::lowpass ? lp : hp;
+        inputs[i] = filterType == Type::lowpass ? lp : hp;
     }
 
     _mm_store_ps (stage.q, q);
@@ -313,7 +294,7 @@ float SvFilter::stepStageLane (Stage& stage, int lane, float input) noexcept
     float hp;
 
     passLane (input, q, g, hp, bp, lp);
-    q = stage.limiter.trackLane (lane, type == Type::lowpass ? lp : hp, q, g, resonance, constants.limiterSmoothing);
+    q = stage.limiter.trackLane (lane, type == Type::lowpass ? lp : hp, q, resonance, constants.limiterSmoothing);
     passLane (input, q, g, hp, bp, lp);
 
     stage.q[lane] = q;
@@ -322,18 +303,31 @@ float SvFilter::stepStageLane (Stage& stage, int lane, float input) noexcept
     return type == Type::lowpass ? lp : hp;
 }
 
+template <int count>
+void SvFilter::stepStages (Float4* inputs, int trackedLanes) noexcept
+{
+    if (type == Type::lowpass)
+    {
+        stepStage<count, Type::lowpass> (stages[0], inputs, trackedLanes);
+        stepStage<count, Type::lowpass> (stages[1], inputs, trackedLanes);
+    }
+    else
+    {
+        stepStage<count, Type::highpass> (stages[0], inputs, trackedLanes);
+        stepStage<count, Type::highpass> (stages[1], inputs, trackedLanes);
+    }
+}
+
 Float4 SvFilter::process (Float4 input, int trackedLanes) noexcept
 {
-    stepStage<1> (stages[0], &input, trackedLanes);
-    stepStage<1> (stages[1], &input, trackedLanes);
+    stepStages<1> (&input, trackedLanes);
     return input;
 }
 
 void SvFilter::processPair (Float4& first, Float4& second, int trackedLanes) noexcept
 {
     Float4 inputs[] = { first, second };
-    stepStage<2> (stages[0], inputs, trackedLanes);
-    stepStage<2> (stages[1], inputs, trackedLanes);
+    stepStages<2> (inputs, trackedLanes);
     first = inputs[0];
     second = inputs[1];
 }

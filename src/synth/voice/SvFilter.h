@@ -48,15 +48,15 @@ public:
     float freshDampingLane (int lane, float q, float r) const noexcept;
 
     /** One tracking step of the lanes set in trackedLanes (bit per lane) on the stage's
-        output a, with the filter's coefficient g and resonance r; returns the damping q,
-        changed where the limiter acts. */
-    Float4 track (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept
+        output a, with the filter's resonance r; returns the damping q, changed where the
+        limiter acts. */
+    Float4 track (Float4 a, Float4 q, int trackedLanes, float r, float smoothing) noexcept
     {
-        return trackedLanes == allLanes ? trackLanes<true> (a, q, trackedLanes, g, r, smoothing)
-                                        : trackLanes<false> (a, q, trackedLanes, g, r, smoothing);
+        return trackedLanes == allLanes ? trackLanes<true> (a, q, trackedLanes, r, smoothing)
+                                        : trackLanes<false> (a, q, trackedLanes, r, smoothing);
     }
 
-    float trackLane (int lane, float a, float q, float g, float r, float smoothing) noexcept;
+    float trackLane (int lane, float a, float q, float r, float smoothing) noexcept;
 
     Lane getLane (int lane) const noexcept;
 
@@ -64,20 +64,20 @@ private:
     static constexpr int allLanes = (1 << numLanes) - 1;
 
     template <bool everyLane>
-    Float4 trackLanes (Float4 a, Float4 q, int trackedLanes, float g, float r, float smoothing) noexcept;
+    Float4 trackLanes (Float4 a, Float4 q, int trackedLanes, float r, float smoothing) noexcept;
 
-    void updateTargets (int changedLanes, float g) noexcept;
+    void updateTargets (int changedLanes) noexcept;
 
+    // The peak is the larger of the running half-cycle's peak and the one before it;
+    // the target gain follows from the last peak.
     alignas (16) float peak[numLanes];
     alignas (16) float lastPeak[numLanes];
-    alignas (16) float negPeak[numLanes];
-    alignas (16) float posPeak[numLanes];
     alignas (16) float halfPeak[numLanes];
+    alignas (16) float previousHalfPeak[numLanes];
     alignas (16) float polarity[numLanes];     // -1 fresh, 0 in a positive half-cycle, 1 in a negative one
     alignas (16) float target[numLanes];
     alignas (16) float smoothed[numLanes];
     alignas (16) float lastResonance[numLanes];
-    alignas (16) float lastCoefficient[numLanes];
     int freshLanes;     // bit per lane not tracked since the reset
 };
 
@@ -132,8 +132,11 @@ private:
         ResonanceLimiter limiter;
     };
 
-    template <int count>
+    template <int count, Type filterType>
     void stepStage (Stage& stage, Float4* inputs, int trackedLanes) noexcept;
+
+    template <int count>
+    void stepStages (Float4* inputs, int trackedLanes) noexcept;
     float stepStageLane (Stage& stage, int lane, float input) noexcept;
 
     const Type type;

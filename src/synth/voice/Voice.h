@@ -152,6 +152,7 @@ private:
         Transition transition;
         Restart restart;
         bool transitionStarted = false;
+        int settled = 0;                    // for this run, a bit per slewed value no route acts on that has arrived
     };
 
     /** One oscillator's view of the ring for the lookahead walks. */
@@ -194,6 +195,9 @@ private:
     void setFrequency (OscillatorState& o, float frequency) noexcept;
     float glidePitch();
     void advanceGlide();
+    void settleControls();
+    static int settledBit (const RoutedValue& value, float state, float target, int bit) noexcept;
+    static int settledValues (const OscillatorState& o, const OscillatorValues& v) noexcept;
     void computeFrame (VoiceFrame& frame);
     void slewPanAndGain (OscillatorState& o, const OscillatorValues& v);
     void slewSymmetry (OscillatorState& o, const OscillatorValues& v);
@@ -203,6 +207,7 @@ private:
     bool updateOscillator (OscillatorState& o, bool blendRows);
     void updateFrequencyRatios();
     void updateSpmWindow (bool shapeChanged);
+    void slewSpmWindow();
     void setRequestedWindow();
     bool outsideSpmWindow (float phase) const noexcept;
     void writeFilterSettings (VoiceFrame& frame);
@@ -240,6 +245,7 @@ private:
     // Output stage (VoiceOutput.cpp).
     void setFrameCutoffs (const VoiceFrame& frame);
     void formLanes (const VoiceFrame& frame, float* first, float* second) const noexcept;
+    void formLaneVectors (const VoiceFrame& frame, Float4& first, Float4& second) const noexcept;
     void processFrameSimd (const VoiceFrame& frame, float& left, float& right);
     void processFrameScalar (const VoiceFrame& frame, float& left, float& right);
     int trackedLanes() const noexcept;
@@ -300,6 +306,7 @@ private:
 
     // SPM.
     bool spmOn = false;
+    int spmSettled = 0;                             // as an oscillator's settled bits, for the SPM values
     float spmCenter = 0.0f, spmRadius = 0.0f, spmOsc1 = 0.0f;
     float windowStart = 0.0f, windowEnd = 0.0f;     // the requested window of the first oscillator's cycle
 

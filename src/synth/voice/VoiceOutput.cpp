@@ -3,6 +3,8 @@
 #include "synth/engine/ThumbMaster.h"
 #include "synth/engine/VoiceEngine.h"
 
+#include <emmintrin.h>
+
 namespace
 {
     enum OscillatorMode { osc1Only, bothOscillators, osc2Only };
@@ -153,6 +155,25 @@ void Voice::formLanes (const VoiceFrame& frame, float* first, float* second) con
            frame.samples[VoiceFrame::osc2Second], frame.osc2Gain, frame.osc2Left, frame.osc2Right, oscillatorMode);
 }
 
+void Voice::formLaneVectors (const VoiceFrame& frame, Float4& first, Float4& second) const noexcept
+{
+    // As formLanes: x * min (1, f) is x for a factor of 1 or more and x * f below, bit for bit.
+    const auto one = _mm_set1_ps (1.0f);
+    const auto gains = _mm_min_ps (one, _mm_setr_ps (frame.osc1Gain, frame.osc1Gain, frame.osc2Gain, frame.osc2Gain));
+    const auto pans = _mm_min_ps (one, _mm_setr_ps (frame.osc1Left, frame.osc1Right, frame.osc2Left, frame.osc2Right));
+    const auto laneBits = _mm_setr_epi32 (1 << osc1LeftLane, 1 << osc1RightLane, 1 << osc2LeftLane, 1 << osc2RightLane);
+    const auto heard = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_set1_epi32 (trackedLanes()), laneBits), laneBits));
+
+    const auto lanes = [&] (float sample1, float sample2)
+    {
+        const auto samples = _mm_setr_ps (sample1, sample1, sample2, sample2);
+        return Float4 (_mm_and_ps (heard, _mm_mul_ps (_mm_mul_ps (samples, gains), pans)));
+    };
+
+    first = lanes (frame.samples[VoiceFrame::osc1First], frame.samples[VoiceFrame::osc2First]);
+    second = lanes (frame.samples[VoiceFrame::osc1Second], frame.samples[VoiceFrame::osc2Second]);
+}
+
 int Voice::trackedLanes() const noexcept
 {
     switch (oscillatorMode)
@@ -167,12 +188,9 @@ void Voice::processFrameSimd (const VoiceFrame& frame, float& left, float& right
 {
     setFrameCutoffs (frame);
 
-    alignas (16) float first[SvFilter::numLanes];
-    alignas (16) float second[SvFilter::numLanes];
-    formLanes (frame, first, second);
-
+    Float4 steps[2];
+    formLaneVectors (frame, steps[0], steps[1]);
     const auto tracked = trackedLanes();
-    Float4 steps[2] = { _mm_load_ps (first), _mm_load_ps (second) };
 
     // The two filters are independent: each takes both steps in turn.
     if (lowpassOn)

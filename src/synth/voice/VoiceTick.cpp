@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -34,6 +36,29 @@ namespace
     float clampUnit (float x) noexcept
     {
         return std::clamp (x, 0.0f, 1.0f);
+    }
+
+    // The slewed values of an oscillator, a bit each.
+    enum SettledValue
+    {
+        panSettled = 1,
+        gainSettled = 2,
+        symmetrySettled = 4,
+        spmDcSettled = 8,
+        phaseOffsetSettled = 16,
+        noiseSettled = 32,
+        allSettled = 63,
+        spmOsc1Settled = 64,        // the SPM values, shared by the oscillators
+        spmWindowSettled = 128
+    };
+
+    // A slew whose state has the bits of its target leaves it as it is.
+    bool arrived (float state, float target) noexcept
+    {
+        std::uint32_t a, b;
+        std::memcpy (&a, &state, sizeof (a));
+        std::memcpy (&b, &target, sizeof (b));
+        return a == b;
     }
 
     // The oscillator's phase with its offset, into 0..1.
@@ -66,6 +91,7 @@ void Voice::tick (int frames, int mode)
     oscillatorTiming.windowGlideRate = engine.windowGlideRate;
 
     beginTickLfos (mode);
+    settleControls();
 
     for (int i = 0; i < frames; ++i)
     {
@@ -413,6 +439,37 @@ void Voice::advanceGlide()
 }
 
 //==============================================================================
+void Voice::settleControls()
+{
+    osc1.settled = osc2.settled = spmSettled = 0;
+
+    // Values no route acts on change only between runs, so a slew that has arrived
+    // stays where it is for the whole run.
+    if (! firstFrameDone)
+        return;
+
+    osc1.settled = settledValues (osc1, osc1Values);
+    osc2.settled = settledValues (osc2, osc2Values);
+    spmSettled = settledBit (spmOsc1Value, spmOsc1, clampUnit (spmOsc1Value.readRaw()), spmOsc1Settled)
+               | (settledBit (spmCenterValue, spmCenter, clampUnit (spmCenterValue.readRaw()), spmWindowSettled)
+                  & settledBit (spmRadiusValue, spmRadius, clampUnit (spmRadiusValue.readRaw()), spmWindowSettled));
+}
+
+int Voice::settledBit (const RoutedValue& value, float state, float target, int bit) noexcept
+{
+    return ! value.modulated && arrived (state, target) ? bit : 0;
+}
+
+int Voice::settledValues (const OscillatorState& o, const OscillatorValues& v) noexcept
+{
+    return settledBit (v.pan, o.pan, v.pan.read(), panSettled)
+         | settledBit (v.gain, o.gain, v.gain.read(), gainSettled)
+         | settledBit (v.symmetry, o.symmetry, clampUnit (v.symmetry.readRaw()), symmetrySettled)
+         | settledBit (v.spmDc, o.spmDc, v.spmDc.read(), spmDcSettled)
+         | settledBit (v.phaseOffset, o.phaseOffset, clampUnit (v.phaseOffset.readRaw()), phaseOffsetSettled)
+         | settledBit (v.noise, o.noise, v.noise.read(), noiseSettled);
+}
+
 void Voice::computeFrame (VoiceFrame& frame)
 {
     // The first frame takes its values whatever happened before it.
@@ -429,14 +486,19 @@ void Voice::computeFrame (VoiceFrame& frame)
     osc1.extra = {};
     osc2.extra = {};
 
+    const bool slews1 = ! frozen && osc1.settled != allSettled;
+    const bool slews2 = ! frozen && osc2.settled != allSettled;
+
     // First oscillator.
-    if (! frozen)
+    if (slews1)
     {
         slewPanAndGain (osc1, osc1Values);
         slewSymmetry (osc1, osc1Values);
         slewOffsets (osc1, osc1Values);
-        spmOsc1 = slewToward (spmOsc1, clampUnit (spmOsc1Value.readRaw()), engine.slewStep);
     }
+
+    if (! frozen && (spmSettled & spmOsc1Settled) == 0)
+        spmOsc1 = slewToward (spmOsc1, clampUnit (spmOsc1Value.readRaw()), engine.slewStep);
 
     if (ending)
     {
@@ -453,7 +515,8 @@ void Voice::computeFrame (VoiceFrame& frame)
         if (spmOn)
             updateSpmWindow (shapeChanged);
 
-        slewNoise (osc1, osc1Values);
+        if (slews1)
+            slewNoise (osc1, osc1Values);
     }
 
     if (osc1.noiseAmount > 0.0f)
@@ -465,15 +528,15 @@ void Voice::computeFrame (VoiceFrame& frame)
     const auto phase1b = wrapPhase (phase1 + osc1.halfIncrement);
 
     // Second oscillator.
-    if (! frozen)
+    if (slews2)
     {
         slewPanAndGain (osc2, osc2Values);
         slewSymmetry (osc2, osc2Values);
         slewOffsets (osc2, osc2Values);
-
-        if (spmOn && ! (osc1.pitchUnchanged && osc2.pitchUnchanged))
-            updateFrequencyRatios();
     }
+
+    if (! frozen && spmOn && ! (osc1.pitchUnchanged && osc2.pitchUnchanged))
+        updateFrequencyRatios();
 
     if (ending)
     {
@@ -487,7 +550,9 @@ void Voice::computeFrame (VoiceFrame& frame)
     if (! frozen)
     {
         updateOscillator (osc2, false);
-        slewNoise (osc2, osc2Values);
+
+        if (slews2)
+            slewNoise (osc2, osc2Values);
     }
 
     writeFilterSettings (frame);
@@ -569,20 +634,27 @@ void Voice::computeFrame (VoiceFrame& frame)
 
 void Voice::slewPanAndGain (OscillatorState& o, const OscillatorValues& v)
 {
-    const auto pan = slewToward (o.pan, v.pan.read(), engine.slewStep);
-
-    if (pan != o.pan)
+    if ((o.settled & panSettled) == 0)
     {
-        o.pan = pan;
-        o.left = sinTurn (quarterTurn - pan);
-        o.right = sinTurn (pan);
+        const auto pan = slewToward (o.pan, v.pan.read(), engine.slewStep);
+
+        if (pan != o.pan)
+        {
+            o.pan = pan;
+            o.left = sinTurn (quarterTurn - pan);
+            o.right = sinTurn (pan);
+        }
     }
 
-    o.gain = slewToward (o.gain, v.gain.read(), engine.gainSlewStep);
+    if ((o.settled & gainSettled) == 0)
+        o.gain = slewToward (o.gain, v.gain.read(), engine.gainSlewStep);
 }
 
 void Voice::slewSymmetry (OscillatorState& o, const OscillatorValues& v)
 {
+    if ((o.settled & symmetrySettled) != 0)
+        return;
+
     const auto target = clampUnit (v.symmetry.readRaw());
     const auto change = std::fabs (target - o.symmetry);
 
@@ -605,14 +677,22 @@ void Voice::slewSymmetry (OscillatorState& o, const OscillatorValues& v)
 
 void Voice::slewOffsets (OscillatorState& o, const OscillatorValues& v)
 {
-    o.spmDc = slewToward (o.spmDc, v.spmDc.read(), engine.slewStep);
-    o.oscillator.heldLevel = o.spmDc;
-    o.oscillator.partner->heldLevel = o.spmDc;
-    o.phaseOffset = slewToward (o.phaseOffset, clampUnit (v.phaseOffset.readRaw()), engine.slewStep);
+    if ((o.settled & spmDcSettled) == 0)
+    {
+        o.spmDc = slewToward (o.spmDc, v.spmDc.read(), engine.slewStep);
+        o.oscillator.heldLevel = o.spmDc;
+        o.oscillator.partner->heldLevel = o.spmDc;
+    }
+
+    if ((o.settled & phaseOffsetSettled) == 0)
+        o.phaseOffset = slewToward (o.phaseOffset, clampUnit (v.phaseOffset.readRaw()), engine.slewStep);
 }
 
 void Voice::slewNoise (OscillatorState& o, const OscillatorValues& v)
 {
+    if ((o.settled & noiseSettled) != 0)
+        return;
+
     const auto a = v.noise.read();
 
     // Between pink (negative) and smooth (positive) noise the magnitude carries over.
@@ -669,6 +749,19 @@ void Voice::updateFrequencyRatios()
 
 void Voice::updateSpmWindow (bool shapeChanged)
 {
+    if ((spmSettled & spmWindowSettled) == 0)
+        slewSpmWindow();
+
+    // A changed shape may move the admissible windows even when the request stayed.
+    auto& own = osc1.oscillator;
+    own.updateWindow (osc1.band.voiceRow, shapeChanged);
+
+    if (own.crossfadeCount > 0)
+        own.partner->updateWindow (osc1.band.voiceRow, shapeChanged);
+}
+
+void Voice::slewSpmWindow()
+{
     const auto centre = slewToward (spmCenter, clampUnit (spmCenterValue.readRaw()), engine.spmSlewStep);
     const auto radius = slewToward (spmRadius, clampUnit (spmRadiusValue.readRaw()), engine.spmSlewStep);
 
@@ -678,13 +771,6 @@ void Voice::updateSpmWindow (bool shapeChanged)
         spmRadius = radius;
         setRequestedWindow();
     }
-
-    // A changed shape may move the admissible windows even when the request stayed.
-    auto& own = osc1.oscillator;
-    own.updateWindow (osc1.band.voiceRow, shapeChanged);
-
-    if (own.crossfadeCount > 0)
-        own.partner->updateWindow (osc1.band.voiceRow, shapeChanged);
 }
 
 void Voice::setRequestedWindow()
