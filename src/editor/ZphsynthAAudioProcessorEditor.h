@@ -116,6 +116,9 @@ public:
     const std::vector<std::unique_ptr<Knob>>& getKnobs() const noexcept  { return knobs; }
     const std::vector<std::unique_ptr<Toggle>>& getToggles() const noexcept { return toggles; }
     const std::vector<std::unique_ptr<ModulatorTag>>& getModulatorTags() const noexcept { return modulatorTags; }
+
+    /** The captions drawn into the background: section, oscillator knob-set and value captions. */
+    std::vector<const CaptionText*> getCaptions() const;
     juce::ImageButton& getButton (ButtonId id) const                    { return *buttons[(size_t) id]; }
     bool isButtonEnabled (ButtonId id) const noexcept                   { return buttonEnabled[(size_t) id]; }
     bool isButtonAvailable (ButtonId id) const noexcept                 { return buttonAvailable[(size_t) id]; }
