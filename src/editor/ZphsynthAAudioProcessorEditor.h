@@ -40,7 +40,8 @@ class ZphsynthAAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       public juce::Timer,
                                       public juce::Slider::Listener,
                                       public juce::Button::Listener,
-                                      public WidgetHost
+                                      public WidgetHost,
+                                      private ImageSet::Listener
 {
 public:
     explicit ZphsynthAAudioProcessorEditor (ZphsynthAAudioProcessor& processor);
@@ -78,6 +79,12 @@ public:
 
     /** Draws the background image again from the current colours and captions. */
     void renderBackground();
+
+    /** The colours the user edits; after a change, rebuildImagesAfterColourChange shows it. */
+    ColourTable& getColourTable() noexcept              { return colours; }
+
+    /** Redraws every image, the background and the controls in the current colours. */
+    void rebuildImagesAfterColourChange()               { images->rebuildImagesAfterColourChange(); }
 
     /** Widens the editor and shows the drawer. */
     void openDrawer();
@@ -194,6 +201,11 @@ private:
     void layoutDrawer (double requestedOffset);
     void updateProgramLabels (bool programChanged);
     void updateRevertFaces (bool programChanged);
+
+    // A colour change, after the image set redrew its own images (EditorPainting.cpp)
+    void redrawTagImages() override;
+    void redrawControlImages() override;
+    void repaintAfterColourChange() override;
 
     // Modal components (EditorModals.cpp)
     void releaseOwnModals();

@@ -172,6 +172,21 @@ namespace guitest
         EXPECT_EQ (captions.back()->colour, view.getColours().currentColour (ColourTable::oscSetValueLabel));
     }
 
+    TEST_F (EditorBackgroundTest, AColourChangeShowsInTheBackgroundOnlyAfterTheRebuild)
+    {
+        auto& view = openEditor();
+        const juce::Colour grouping (10, 200, 30);
+        auto& entry = view.getColourTable()[ColourTable::groupingBackground];
+        const auto previous = entry.current;
+
+        entry.current = grouping;
+        EXPECT_TRUE (pixelIs (view.getBackgroundImage(), { 100, 200 }, previous, 0));
+
+        view.rebuildImagesAfterColourChange();
+        EXPECT_TRUE (pixelIs (view.getBackgroundImage(), { 100, 200 }, grouping, 0));
+        EXPECT_TRUE (pixelIs (snapshot (view), { 100, 200 }, grouping, 0));
+    }
+
     TEST_F (EditorBackgroundTest, DrawerHandlePointsTheWayTheDrawerWouldMove)
     {
         auto& view = openEditor();
