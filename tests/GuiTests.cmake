@@ -11,7 +11,9 @@ file(GLOB_RECURSE QUORVANE_WIDGET_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/editor/*.cpp
     ${PROJECT_SOURCE_DIR}/src/look/*.cpp
     ${PROJECT_SOURCE_DIR}/src/panels/*.cpp)
-# The real processor, for the panels that save and load its documents.
+
+# The editor and the file panel are tested on the real processor, compiled here with the
+# tests' JUCE.
 file(GLOB_RECURSE QUORVANE_GUI_PROCESSOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/processor/*.cpp)
 list(FILTER QUORVANE_GUI_PROCESSOR_SOURCES EXCLUDE REGEX ".*/VstEntryPoint\\.cpp$")
 
