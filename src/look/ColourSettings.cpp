@@ -2,6 +2,7 @@
 #include "look/ColourTable.h"
 
 #include "processor/DocumentReader.h"
+#include "processor/DocumentWriter.h"
 
 #include <vector>
 
@@ -63,30 +64,6 @@ namespace
             return {};
 
         return (juce::uint8) value;
-    }
-
-    /** Writes the text to a temporary file beside the target, then replaces the target
-        with it. A stream reports no error for a write the disk took only part of (a
-        full disk, a size limit), so the written size is checked before the target is
-        given up. */
-    bool replaceFileWith (const juce::File& target, const juce::String& text)
-    {
-        const juce::TemporaryFile temporary (target);
-        const auto size = text.getNumBytesAsUTF8();
-
-        {
-            juce::FileOutputStream stream (temporary.getFile());
-
-            if (! stream.openedOk() || ! stream.write (text.toRawUTF8(), size))
-                return false;
-
-            stream.flush();
-
-            if (stream.getStatus().failed())
-                return false;
-        }
-
-        return temporary.getFile().getSize() == (juce::int64) size && temporary.overwriteTargetFileWithTemporary();
     }
 
     const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
@@ -186,5 +163,5 @@ ColourTable::SaveResult ColourTable::saveColourSettings (const juce::File& setti
     if (settingsFile.getParentDirectory().createDirectory().failed())
         return saveWriteFailed;
 
-    return replaceFileWith (settingsFile, document->toString()) ? saveSucceeded : saveWriteFailed;
+    return DocumentWriter::replaceFileWith (settingsFile, document->toString()) ? saveSucceeded : saveWriteFailed;
 }
