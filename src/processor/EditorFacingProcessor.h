@@ -128,6 +128,9 @@ public:
     /** Swaps two rows of the modulation drawer; positions beyond the drawer change nothing. */
     virtual void swapDrawerElements (int a, int b) = 0;
 
+    /** The modulation drawer, top to bottom: each route's Assignment selector id and value. */
+    virtual std::vector<std::pair<int, float>> getDrawerElements() = 0;
+
     virtual std::vector<ModderMute> getModderMutes() = 0;
     virtual std::vector<int> getModderOrder (int parameterId) = 0;
 

@@ -400,6 +400,18 @@ bool ZphsynthAAudioProcessor::getProgramDiffers (int bank, int program)
     return storage.get (bank, program).programDiffers;
 }
 
+std::vector<std::pair<int, float>> ZphsynthAAudioProcessor::getDrawerElements()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    std::vector<std::pair<int, float>> elements;
+
+    if (routes.hasDrawer())
+        for (size_t i = 0; i < routes.drawerIds().size(); ++i)
+            elements.emplace_back (routes.drawerIds()[i], routes.drawerValues()[i]);
+
+    return elements;
+}
+
 std::vector<ModderMute> ZphsynthAAudioProcessor::getModderMutes()
 {
     const ProcessorLock::ScopedRead scope (programLock);

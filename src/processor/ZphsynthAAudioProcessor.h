@@ -164,6 +164,7 @@ public:
     void setModderMute (int parameterId, int slot, bool mute) override;
     void setModderOrder (int parameterId, const std::array<int, numModSources>& slots, int from, int to) override;
     void swapDrawerElements (int a, int b) override;
+    std::vector<std::pair<int, float>> getDrawerElements() override;
     std::vector<ModderMute> getModderMutes() override;
     std::vector<int> getModderOrder (int parameterId) override;
 

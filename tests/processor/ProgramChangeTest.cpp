@@ -228,3 +228,19 @@ TEST_F (ProgramChange, SwappingDrawerRows)
     EXPECT_EQ (rows, routes().drawerIds());
     EXPECT_FALSE (currentStored().programDiffers);
 }
+
+TEST_F (ProgramChange, TheEditorReadsTheDrawerInDisplayOrder)
+{
+    const int vel = selectorOf (ModSource::vel), key = selectorOf (ModSource::key);
+    processor->initProgram();
+    EXPECT_TRUE (processor->getDrawerElements().empty());
+
+    assign (vel, lpfCutoff());
+    assign (key, hpfCutoff());
+    processor->swapDrawerElements (0, 1);
+
+    const std::vector<std::pair<int, float>> expected { { key, processor->getParameter (key) },
+                                                        { vel, processor->getParameter (vel) } };
+    EXPECT_EQ (expected, processor->getDrawerElements());
+    EXPECT_EQ (routes().drawerValues()[0], expected[0].second);
+}

@@ -25,6 +25,9 @@ namespace guitest
 
         juce::File settingsFile;
 
+        /** The parameter model, for a test to set values the processor would hold. */
+        ParameterModel& getEditableModel() noexcept                         { return model; }
+
         //==============================================================================
         const juce::String getName() const override                        { return "Fake"; }
         void prepareToPlay (double, int) override                           {}
@@ -72,6 +75,7 @@ namespace guitest
         void setModderMute (int, int, bool) override                        {}
         void setModderOrder (int, const std::array<int, numModSources>&, int, int) override {}
         void swapDrawerElements (int, int) override                         {}
+        std::vector<std::pair<int, float>> getDrawerElements() override     { return {}; }
         std::vector<ModderMute> getModderMutes() override                   { return {}; }
         std::vector<int> getModderOrder (int) override                      { return {}; }
 
