@@ -30,6 +30,8 @@ target_compile_definitions(quorvane_gui_tests PRIVATE
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0)
+# The about box's test installs into a home folder of its own with the user install script.
+target_compile_definitions(quorvane_gui_tests PRIVATE QUORVANE_INSTALL_SCRIPT="${PROJECT_SOURCE_DIR}/tools/install-plugin.sh")
 target_link_libraries(quorvane_gui_tests PRIVATE
     quorvane_engine
     quorvane_fonts

@@ -21,6 +21,12 @@ public:
 
     virtual EditorFacingProcessor& getProcessor() = 0;
     virtual const ColourTable& getColours() = 0;
+
+    /** The same colours, for the colour panel to change; coloursChanged must follow. */
+    virtual ColourTable& getEditableColours() = 0;
+
+    /** Redraws every image of the editor in the current colours and repaints it. */
+    virtual void coloursChanged() = 0;
     virtual const QZLookAndFeel& getLook() = 0;
 
     /** The component that the controls' own components are added to. */

@@ -16,6 +16,8 @@ namespace guitest
 
         EditorFacingProcessor& getProcessor() override          { return processor; }
         const ColourTable& getColours() override                { return colours; }
+        ColourTable& getEditableColours() override              { return colours; }
+        void coloursChanged() override                          { ++colourRebuilds; }
         const QZLookAndFeel& getLook() override                 { return look; }
         juce::Component& getControlParent() override            { return parent; }
         const Knob* getPressedKnob() override                   { return pressedKnob; }
@@ -49,6 +51,7 @@ namespace guitest
         juce::Component::SafePointer<juce::CallOutBox> programPopup;
         int pressProgram = 0;
         int nameEditorShownCount = 0, nameEditorHiddenCount = 0;
+        int colourRebuilds = 0;
 
     private:
         EditorFacingProcessor& processor;
