@@ -4,6 +4,7 @@
 
 #include "panels/DrawerGlass.h"
 #include "panels/HighlightGlass.h"
+#include "panels/ccGUIComponent.h"
 #include "params/ParameterModel.h"
 #include "params/PluginParameter.h"
 
@@ -88,9 +89,15 @@ void ZphsynthAAudioProcessorEditor::handleNotice (const ChangeNotice& notice)
         case ChangeNotice::modulatorOrder:
             return;
 
+        case ChangeNotice::controllerLearned:
+            if (controllerPanel != nullptr)
+                controllerPanel->showLearnedController (notice.index, notice.extra);
+
+            finishNoticeHandling();
+            return;
+
         case ChangeNotice::bankBaseline:
         case ChangeNotice::controllerMapsDropped:
-        case ChangeNotice::controllerLearned:
         default:
             finishNoticeHandling();
             return;

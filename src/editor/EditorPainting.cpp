@@ -86,10 +86,6 @@ void ZphsynthAAudioProcessorEditor::renderBackground()
     backgroundImage = image;
 }
 
-void ZphsynthAAudioProcessorEditor::paintHighlightOverlay (juce::Graphics&)
-{
-}
-
 //==============================================================================
 void ZphsynthAAudioProcessorEditor::redrawWaveDisplays()
 {

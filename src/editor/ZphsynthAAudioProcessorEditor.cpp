@@ -4,8 +4,12 @@
 
 #include "look/CaptionFont.h"
 #include "panels/AlertPanel.h"
+#include "panels/DRVPanel.h"
 #include "panels/DrawerGlass.h"
+#include "panels/FilePanelSet.h"
 #include "panels/HighlightGlass.h"
+#include "panels/ccGUIComponent.h"
+#include "panels/guiGUIComponent.h"
 #include "params/ParameterModel.h"
 #include "params/PinkNoise.h"
 #include "processor/ZphsynthAAudioProcessor.h"
@@ -112,12 +116,16 @@ ZphsynthAAudioProcessorEditor::~ZphsynthAAudioProcessorEditor()
     releaseOwnModals();
 
     alertPanel.reset();
+    filePanelSet.reset();
+    aboutPanel.reset();
     for (auto& button : buttons)
         button.reset();
 
     programNameLabel.reset();
     programNumberLabel.reset();
     bankNameLabel.reset();
+    controllerPanel.reset();
+    colourPanel.reset();
     backgroundImage = {};
     drawerViewport.reset();
     drawerGlass.reset();
@@ -268,10 +276,6 @@ void ZphsynthAAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     drawerViewport->setViewPosition (0, drawerScrollOffset);
     facing.setDrawerScroll (drawerScrollOffset);
     repaint();
-}
-
-void ZphsynthAAudioProcessorEditor::buttonClicked (juce::Button*)
-{
 }
 
 void ZphsynthAAudioProcessorEditor::clickTimerFired()

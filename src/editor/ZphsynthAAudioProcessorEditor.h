@@ -25,7 +25,11 @@
 class AlertPanel;
 struct EditorControlRow;
 class DrawerGlass;
+class DRVPanel;
+class FilePanelSet;
 class HighlightGlass;
+class ccGUIComponent;
+class guiGUIComponent;
 class ZphsynthAAudioProcessor;
 
 /** The plug-in's window: a fixed layout of knobs, toggles, captions and buttons over a
@@ -75,6 +79,14 @@ public:
     void timerCallback() override;
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
+    void buttonStateChanged (juce::Button* button) override;
+
+    /** Gives the button of a file-panel mode (FCPanel::Mode) its usual faces back; the
+        panel calls it whenever it closes. */
+    void setFileButtonFaces (int mode);
+
+    /** Opens the about box over the editor; a press on the version label asks for it. */
+    void openAboutPanel();
 
     /** Draws the background image again from the current colours and captions. */
     void renderBackground();
@@ -125,6 +137,10 @@ public:
     AlertPanel& getAlertPanel() const noexcept                          { return *alertPanel; }
     juce::Viewport& getDrawerViewport() const noexcept                  { return *drawerViewport; }
     HighlightGlass& getHighlightGlass() const noexcept                  { return *highlightGlass; }
+    FilePanelSet* getFilePanelSet() const noexcept                      { return filePanelSet.get(); }
+    ccGUIComponent* getControllerPanel() const noexcept                 { return controllerPanel.get(); }
+    guiGUIComponent* getColourPanel() const noexcept                    { return colourPanel.get(); }
+    DRVPanel* getAboutPanel() const noexcept                            { return aboutPanel.get(); }
     const juce::Image& getBackgroundImage() const noexcept              { return backgroundImage; }
     const ImageSet& getImageSet() const noexcept                        { return *images; }
     Toggle* getPortamentoSyncRangeToggle() const noexcept               { return portamentoSyncRangeToggle; }
@@ -134,6 +150,8 @@ public:
     // WidgetHost
     EditorFacingProcessor& getProcessor() override      { return facing; }
     const ColourTable& getColours() override            { return colours; }
+    ColourTable& getEditableColours() override          { return colours; }
+    void coloursChanged() override;
     const QZLookAndFeel& getLook() override             { return *lookAndFeel; }
     juce::Component& getControlParent() override        { return *this; }
     const Knob* getPressedKnob() override               { return pressedKnob; }
@@ -192,6 +210,19 @@ private:
     void updateProgramLabels (bool programChanged);
     void updateRevertFaces (bool programChanged);
 
+    // The buttons' operations and the panels they open (EditorButtons.cpp)
+    void copyProgram();
+    void pasteProgram();
+    void openFilePanel (int mode, ButtonId button);
+    void openControllerPanel();
+    void controllerPanelDismissed();
+    void openColourPanel();
+    void setUsualFaces (ButtonId id);
+    void setHeldFaces (ButtonId id);
+
+    // The controller boxes drawn while H/light is held (EditorHighlight.cpp)
+    void paintControllerBoxes (juce::Graphics& g);
+
     // Modal components (EditorModals.cpp)
     void releaseOwnModals();
 
@@ -229,6 +260,10 @@ private:
     juce::Component::SafePointer<juce::CallOutBox> programPopup;
 
     std::unique_ptr<AlertPanel> alertPanel;
+    std::unique_ptr<FilePanelSet> filePanelSet;
+    std::unique_ptr<ccGUIComponent> controllerPanel;
+    std::unique_ptr<guiGUIComponent> colourPanel;
+    std::unique_ptr<DRVPanel> aboutPanel;
     std::unique_ptr<juce::Viewport> drawerViewport;
     std::unique_ptr<DrawerGlass> drawerGlass;
     std::unique_ptr<juce::Slider> drawerSlider;
