@@ -144,6 +144,4 @@ void ZphsynthAAudioProcessorEditor::openAboutPanel()
 void ZphsynthAAudioProcessorEditor::coloursChanged()
 {
     images->rebuildImagesAfterColourChange();
-    renderBackground();
-    repaint();
 }
