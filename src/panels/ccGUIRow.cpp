@@ -4,6 +4,8 @@
 #include "panels/ccGUIComponent.h"
 #include "params/ParameterModel.h"
 
+#include <cstring>
+
 namespace
 {
     constexpr int removeX = 360, removeHeight = 18;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 class ccGUIComponent;
 class ccGUIRow;
 
@@ -44,7 +46,6 @@ public:
         group header. */
     static std::pair<juce::String, bool> shortenedName (const juce::String& name);
 
-    int getController() const noexcept      { return controller; }
     int getParameterId() const noexcept     { return parameterId; }
     bool isLearning() const                 { return learnButton.getToggleState(); }
 

@@ -6,7 +6,10 @@
 #include "panels/ccGUIComponent.h"
 #include "params/ParameterModel.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
+#include <stdexcept>
 
 namespace
 {
@@ -295,6 +298,7 @@ TEST_F (ControllerPanelTest, PickingAControllerMapsTheParameterToItAlone)
     EXPECT_EQ (chooserBox->getName(), QZLookAndFeel::controllerChooserName);
     EXPECT_TRUE (chooserBox->isCurrentlyModal());
     EXPECT_EQ (panel->getChooser().row, &gain);
+    keepImage (snapshot (window), "chooser");
     click (cell (7));
 
     EXPECT_EQ (panel->getChooserBox(), nullptr);
@@ -339,10 +343,14 @@ TEST_F (ControllerPanelTest, LearnArmsRowsAndALearnedControllerShowsOnThem)
     open();
     auto& gain = row ("Osc1 Gain");
     auto& pan = row ("Osc1 Pan");
-    fake.assignParameterToController (4, id ("Osc1 Pan"));
-    pan.setController (4);
+    EXPECT_FALSE (panel->getClearAllButton().isEnabled());
 
+    // "Clear all" is there to disarm even while nothing is mapped.
     click (gain.learnButton);
+    EXPECT_TRUE (panel->getClearAllButton().isEnabled());
+    EXPECT_FALSE (panel->getCopyButton().isEnabled());
+
+    pick (pan, 4);
     click (pan.learnButton);
     EXPECT_TRUE (fake.controllers.getLearnArmed()[(size_t) id ("Osc1 Gain")]);
     EXPECT_TRUE (fake.controllers.getLearnArmed()[(size_t) id ("Osc1 Pan")]);
@@ -427,13 +435,16 @@ TEST_F (ControllerPanelTest, DismissingTheCallOutTurnsEveryLearnToggleOff)
 TEST_F (ControllerPanelTest, RemoveCopyPasteAndClearAll)
 {
     const int gain = id ("Osc1 Gain"), pan = id ("Osc1 Pan"), routeAmount = id ("Lfo1 Target1 Amount");
-    fake.assignParameterToController (5, gain);
     fake.assignParameterToController (9, routeAmount);
     open();
-    EXPECT_EQ (row ("Osc1 Gain").ccLabel.getText(), "5");
     EXPECT_FALSE (panel->getPasteButton().isEnabled());
 
-    // Copy leaves the route maps out.
+    // Copy leaves the route maps out: with only a route map mapped the copy is empty.
+    click (panel->getCopyButton());
+    EXPECT_TRUE (fake.controllers.getCopiedPairs().empty());
+    EXPECT_FALSE (panel->getPasteButton().isEnabled());
+
+    pick (row ("Osc1 Gain"), 5);
     click (panel->getCopyButton());
     EXPECT_EQ (fake.controllers.getCopiedPairs(), (ControllerMap::Pairs { { 5, gain } }));
     EXPECT_TRUE (panel->getPasteButton().isEnabled());
@@ -464,7 +475,7 @@ TEST_F (ControllerPanelTest, RemoveCopyPasteAndClearAll)
     EXPECT_FALSE (panel->getClearAllButton().isEnabled());
     EXPECT_TRUE (panel->getPasteButton().isEnabled());
     EXPECT_GT (fake.dirtyMarks, dirtyBefore);
-    EXPECT_EQ (mappingChanges, 4);
+    EXPECT_EQ (mappingChanges, 6);
 }
 
 TEST_F (ControllerPanelTest, PasteSkipsPairsItCannotPlace)
@@ -529,7 +540,7 @@ TEST_F (ControllerPanelTest, ModulationPageFollowsTheRoutes)
     }
 
     EXPECT_EQ (page.container.getHeight(), 200);
-    keepImage (snapshot (*panel), "modulation-page");
+    keepImage (snapshot (window), "modulation-page");
 
     // A route map's row maps through the chooser and follows learning.
     pick (*page.getRows()[0], 40);
