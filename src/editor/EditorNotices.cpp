@@ -10,6 +10,9 @@
 namespace
 {
     constexpr int noticeChunk = 256;
+
+    /** A modulator-order notice carries from × orderNoticeBase + to. */
+    constexpr int orderNoticeBase = 1000;
     constexpr int programsPerBank = EditorFacingProcessor::programsPerBank;
 
     /** "00" .. "74", a blank and the name: a program's row in the program popup. */
@@ -85,7 +88,10 @@ void ZphsynthAAudioProcessorEditor::handleNotice (const ChangeNotice& notice)
         case ChangeNotice::ringsRestored:
         case ChangeNotice::drawerRowsSwapped:
         case ChangeNotice::modulatorMuted:
+            return;
+
         case ChangeNotice::modulatorOrder:
+            applyModulatorOrder (-1 - notice.index, notice.extra / orderNoticeBase, notice.extra % orderNoticeBase);
             return;
 
         case ChangeNotice::bankBaseline:

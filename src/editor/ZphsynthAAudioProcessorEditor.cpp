@@ -259,6 +259,15 @@ void ZphsynthAAudioProcessorEditor::openDrawer()
     facing.setDrawerOpen (true);
 }
 
+void ZphsynthAAudioProcessorEditor::closeDrawer()
+{
+    removeChildComponent (drawerSlider.get());
+    removeChildComponent (drawerViewport.get());
+    setSize (closedWidth, editorHeight);
+    highlightGlass->setSize (closedWidth, editorHeight);
+    facing.setDrawerOpen (false);
+}
+
 void ZphsynthAAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
     if (slider != drawerSlider.get())
@@ -272,11 +281,6 @@ void ZphsynthAAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
 void ZphsynthAAudioProcessorEditor::buttonClicked (juce::Button*)
 {
-}
-
-void ZphsynthAAudioProcessorEditor::clickTimerFired()
-{
-    clickTimer->stopTimer();
 }
 
 //==============================================================================

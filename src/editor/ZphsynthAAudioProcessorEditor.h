@@ -82,11 +82,20 @@ public:
     /** Widens the editor and shows the drawer. */
     void openDrawer();
 
+    /** Narrows the editor to its main area. */
+    void closeDrawer();
+
     /** Redraws the waveform of each oscillator whose parameters changed. */
     void redrawWaveDisplays();
 
     /** Ends a click sequence when the click window runs out. */
     void clickTimerFired();
+
+    // The editor handles the mouse for its knobs, toggles, tags and strips (EditorMouse.cpp)
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
     /** Shows a parameter's new value on its control. */
     void updateParameterDisplay (int parameterId, float value);
@@ -195,6 +204,35 @@ private:
     // Modal components (EditorModals.cpp)
     void releaseOwnModals();
 
+    // The mouse (EditorMouse.cpp)
+    bool programMovedSincePress();
+    void rememberPressProgram();
+    bool pressOnDrawerMargin (int x, int y) const;
+    bool pressOnHandleOrAbout (int x, int y);
+    bool pressOnToggle (int x, int y);
+    bool openRemoveModulatorMenu (int x, int y);
+    Knob* knobHitAt (int x, int y) const;
+    void markAndRepaint (Knob* knob);
+    void resolveClick (int x, int y, int downs, bool held);
+    bool startTagDrag();
+    bool startSourceDrag (int x, int y);
+    bool clickOnKnob (Knob& knob, int x, int y, int downs, bool held, int ringLockOwner);
+    void toggleRingSelection (Knob& knob, int source, int ringLockOwner);
+    void dragTagOver (int x, int y);
+    void dropModulatorOnKnob (int x, int y);
+    bool pressProgramDiffers();
+    void endPointerInteraction (bool keepToggle);
+    void showAboutPanel();
+
+    // Modulator drag and drop (EditorModulatorDrop.cpp)
+    bool findFreeTargetSlot (ModulatorTag& tag);
+    bool canAssignModulation (const Knob& knob, const ModulatorTag& tag);
+    bool freeSlotStillFree (const ModulatorTag& tag, const Knob& target);
+    void dropTagOnTarget();
+    void dropSourceCell (int x, int y);
+    void removeModulatorFromKnob (int result, const juce::String& text);
+    void applyModulatorOrder (int parameterId, int from, int to);
+
     //==============================================================================
     static constexpr float toggleCell = 9.0f;
     static constexpr int envelopeRowX = 4, lfoRowX = 348;
@@ -247,8 +285,35 @@ private:
 
     // The mouse interaction
     int pressedProgram = -1, pressedBank = -1;
-    const Knob* pressedKnob = nullptr;
-    const Toggle* focusedToggle = nullptr;
+    Knob* pressedKnob = nullptr;
+    Toggle* focusedToggle = nullptr;
+
+    /** A source cell being dragged along its knob's strip. */
+    struct SourceDrag
+    {
+        bool active = false;
+        int slot = -1, fromCell = -1;
+        bool muted = false;
+        const juce::Image* image = nullptr;
+        int grabX = 0, grabY = 0, dropX = 0, dropY = 0;
+        Knob* knob = nullptr;
+        bool fromDrawer = false;
+    };
+
+    int pressCount = 0;
+    bool dragStarted = false;
+    int pressX = 0, pressY = 0, pointerX = 0, pointerY = 0;
+    int clickX = 0, clickY = 0;
+    bool clickRight = false;
+    int clickDowns = 0, clickUps = 0;
+    int releaseX = 0, releaseY = 0;
+    bool releaseSeen = false, interactionEnded = false;
+    Knob* draggedKnob = nullptr;
+    int dragOriginX = 0, dragLastY = 0;
+    ModulatorTag* draggedTag = nullptr;
+    Knob* dropTarget = nullptr;
+    SourceDrag sourceDrag;
+    bool passingWheelOn = false;
 
     std::vector<juce::Component::SafePointer<juce::Component>> adoptedModals;
     bool closing = false;
