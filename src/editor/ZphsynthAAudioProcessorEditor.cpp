@@ -119,6 +119,8 @@ ZphsynthAAudioProcessorEditor::~ZphsynthAAudioProcessorEditor()
     programNumberLabel.reset();
     bankNameLabel.reset();
     backgroundImage = {};
+    drawerTiles.clear();
+    drawerRows.clear();
     drawerViewport.reset();
     drawerGlass.reset();
     highlightGlass.reset();
