@@ -11,7 +11,7 @@ namespace
 {
     using Editor = ZphsynthAAudioProcessorEditor;
 
-    constexpr int orderLockOwner = 58, dropLockOwner = 59, freeSlotLockOwner = 60, assignLockOwner = 61;
+    constexpr int dropLockOwner = 59, freeSlotLockOwner = 60, assignLockOwner = 61;
     constexpr int removeModulatorItem = 1;
 
     bool selectsNoTarget (const ParameterModel& model, int assignmentId)
@@ -125,23 +125,4 @@ void Editor::removeModulatorFromKnob (int result, const juce::String& text)
 
     if (assignmentId >= 0)
         facing.setParameterNotifyingHost (assignmentId, 0.0f);
-}
-
-void Editor::applyModulatorOrder (int parameterId, int from, int to)
-{
-    const auto bound = std::find_if (knobs.begin(), knobs.end(),
-                                     [parameterId] (const auto& knob) { return knob->parameterIndex == parameterId; });
-
-    if (bound == knobs.end() || ! juce::isPositiveAndBelow (from, numModSources)
-        || ! juce::isPositiveAndBelow (to, numModSources))
-        return;
-
-    auto& knob = **bound;
-    const ProcessorLock::ScopedWrite programScope (facing.getProgramLock());
-    const ProcessorLock::ScopedWrite controlScope (facing.getControlLock());
-    facing.setLockOwner (orderLockOwner);
-
-    knob.sourceOrder = moveEntry (knob.sourceOrder, from, to);
-    markAndRepaint (&knob);
-    updateRevertFaces (false);
 }

@@ -119,6 +119,8 @@ ZphsynthAAudioProcessorEditor::~ZphsynthAAudioProcessorEditor()
     programNumberLabel.reset();
     bankNameLabel.reset();
     backgroundImage = {};
+    drawerTiles.clear();
+    drawerRows.clear();
     drawerViewport.reset();
     drawerGlass.reset();
     highlightGlass.reset();
@@ -257,15 +259,6 @@ void ZphsynthAAudioProcessorEditor::openDrawer()
         addAndMakeVisible (*drawerSlider);
 
     facing.setDrawerOpen (true);
-}
-
-void ZphsynthAAudioProcessorEditor::closeDrawer()
-{
-    removeChildComponent (drawerSlider.get());
-    removeChildComponent (drawerViewport.get());
-    setSize (closedWidth, editorHeight);
-    highlightGlass->setSize (closedWidth, editorHeight);
-    facing.setDrawerOpen (false);
 }
 
 void ZphsynthAAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)

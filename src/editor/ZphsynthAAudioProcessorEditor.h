@@ -4,6 +4,7 @@
 #include "editor/WaveformPlot.h"
 #include "editor/widgets/CaptionText.h"
 #include "editor/widgets/Knob.h"
+#include "editor/widgets/LComp.h"
 #include "editor/widgets/PopButton.h"
 #include "editor/widgets/ProgNameLabel.h"
 #include "editor/widgets/ModSourceTag.h"
@@ -82,7 +83,7 @@ public:
     /** Widens the editor and shows the drawer. */
     void openDrawer();
 
-    /** Narrows the editor to its main area. */
+    /** Narrows the editor to its main area; the drawer's rows stay as they are. */
     void closeDrawer();
 
     /** Redraws the waveform of each oscillator whose parameters changed. */
@@ -97,8 +98,23 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
-    /** Shows a parameter's new value on its control. */
+    /** Shows a parameter's new value on its control; a route's selector wires or unwires
+        the route, and a few settings relabel the knobs whose scale they set. */
     void updateParameterDisplay (int parameterId, float value);
+
+    /** Takes down what shows a route: its satellites' bindings, its drawer row and the
+        routes onto its own maps. */
+    void removeRouteControls (int assignmentId);
+
+    /** Shows a route as muted or active on its target's ring and drawer tile. */
+    void applyModulatorMute (int parameterId, int slot, bool muted);
+
+    /** Moves a source within a knob's strip order, as the processor has already done. */
+    void applyModulatorOrder (int parameterId, int from, int to);
+
+    /** Puts the drawer rows in the order of the processor's drawer elements, after two
+        elements were swapped there. */
+    void swapDrawerRows (int a, int b);
 
     /** Draws what follows the pointer over the editor; nothing while nothing is dragged. */
     void paintHighlightOverlay (juce::Graphics& g);
@@ -121,6 +137,21 @@ public:
 
     //==============================================================================
     // What tests and the panels read
+    /** A modulation-drawer row: the route it shows, its map knobs in Low, High, Amount,
+        Offset order, and its tile. */
+    struct DrawerRow
+    {
+        int assignmentId = -1;
+        std::vector<std::unique_ptr<Knob>> knobs;
+        std::unique_ptr<LComp> tile;
+    };
+
+    const std::vector<DrawerRow>& getDrawerRows() const noexcept        { return drawerRows; }
+    juce::Slider& getDrawerSlider() const noexcept                      { return *drawerSlider; }
+    DrawerGlass& getDrawerGlass() const noexcept                        { return *drawerGlass; }
+    int getDrawerScrollOffset() const noexcept                          { return drawerScrollOffset; }
+    int getDrawerContentHeight() const noexcept                         { return drawerContentHeight; }
+    bool isDrawerSliderShown() const noexcept                           { return drawerSliderShown; }
     const std::vector<ControlEntry>& getControlTable() const noexcept   { return controlTable; }
     const std::vector<std::unique_ptr<Knob>>& getKnobs() const noexcept  { return knobs; }
     const std::vector<std::unique_ptr<Toggle>>& getToggles() const noexcept { return toggles; }
@@ -194,12 +225,44 @@ private:
     void setButtonLit (ButtonId id, bool lit);
 
     // The notice drain (EditorNotices.cpp)
+    void moveNoticesOut();
     void handleNotice (const ChangeNotice& notice);
     void finishNoticeHandling();
+    void controllerLearned (int controller, int parameterId);
     void updateHighlightButton();
-    void layoutDrawer (double requestedOffset);
     void updateProgramLabels (bool programChanged);
     void updateRevertFaces (bool programChanged);
+    void restoreRingsMutesAndOrders();
+    void restoreSelectedRings();
+    void restoreMutes();
+    void restoreOrders();
+    Knob* findMainPanelKnob (int parameterId) const;
+    Knob* findDrawerKnob (int parameterId) const;
+    void showRowMuted (int assignmentId, bool muted);
+
+    // Values, routes and relabelling (EditorParameterDisplay.cpp)
+    struct RelabelTable;
+    void wireRoute (int assignmentId, float value);
+    void relabelDependents (int parameterId, float value);
+    void relabel (Knob* knob, const ImageSet::LabelSet& labels, bool discrete, const juce::String& caption);
+    void relabelEnvelopeTimes (int syncId, float value);
+    void relabelLfoRate (int syncId, float value);
+    void relabelPortamentoTime (int syncId, float value);
+    void relabelLfoWave (int directionId, float value);
+    void relabelClampedRows (int clampId, float value);
+    void relabelLfoRateRange (int rangeId, float value);
+    void relabelPortamentoTimeRange (int rangeId, float value);
+    void relabelSymmetry (int wavetypeId, float value);
+    Knob* knobOf (int parameterId) const;
+    float controlValue (int parameterId) const;
+    void showSyncRangeToggle (Toggle* toggle, bool shown);
+
+    // The modulation drawer (EditorDrawer.cpp)
+    void layoutDrawer (double requestedOffset);
+    void keepDrawerScroll();
+    void buildDrawerRow (int assignmentId, Knob& host, int slot, int target);
+    void placeDrawerRows();
+    void forgetInteractionWith (const Knob& knob);
 
     // Modal components (EditorModals.cpp)
     void releaseOwnModals();
@@ -231,7 +294,6 @@ private:
     void dropTagOnTarget();
     void dropSourceCell (int x, int y);
     void removeModulatorFromKnob (int result, const juce::String& text);
-    void applyModulatorOrder (int parameterId, int from, int to);
 
     //==============================================================================
     static constexpr float toggleCell = 9.0f;
@@ -281,7 +343,8 @@ private:
     bool drawerSliderShown = false;
     static constexpr int drawerContentBelowRows = 13, drawerSliderMinimumHeight = 50;
     std::vector<ChangeNotice> noticeBatch;
-    std::vector<LComp*> drawerTiles;
+    std::vector<DrawerRow> drawerRows;
+    std::vector<LComp*> drawerTiles;     ///< the rows' tiles, in row order
 
     // The mouse interaction
     int pressedProgram = -1, pressedBank = -1;

@@ -206,6 +206,9 @@ public:
     /** Keeps the drawer's scroll offset for the current program. */
     virtual void setDrawerScroll (int offset) = 0;
 
+    /** The Assignment ids of the current program's drawer elements, in display order. */
+    virtual std::vector<int> getDrawerElements() = 0;
+
     /** The current program's selected modulation rings, in the order they were selected. */
     virtual std::vector<SelectedRing> getSelectedRings() = 0;
     virtual void selectRing (int parameterId, int slot) = 0;

@@ -423,6 +423,12 @@ void ZphsynthAAudioProcessor::setDrawerScroll (int offset)
         storage.current().drawerScroll = offset;
 }
 
+std::vector<int> ZphsynthAAudioProcessor::getDrawerElements()
+{
+    const ProcessorLock::ScopedRead scope (controlLock);
+    return routes.hasDrawer() ? routes.drawerIds() : std::vector<int>();
+}
+
 std::vector<SelectedRing> ZphsynthAAudioProcessor::getSelectedRings()
 {
     const ProcessorLock::ScopedRead scope (controlLock);

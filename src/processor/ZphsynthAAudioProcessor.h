@@ -192,6 +192,7 @@ public:
     bool getDrawerOpen() override;
     void setDrawerOpen (bool open) override;
     void setDrawerScroll (int offset) override;
+    std::vector<int> getDrawerElements() override;
     std::vector<SelectedRing> getSelectedRings() override;
     void selectRing (int parameterId, int slot) override;
     void deselectRing (int parameterId, int slot) override;

@@ -99,6 +99,7 @@ namespace guitest
         bool getDrawerOpen() override                                       { return false; }
         void setDrawerOpen (bool) override                                  {}
         void setDrawerScroll (int) override                                 {}
+        std::vector<int> getDrawerElements() override                       { return {}; }
         std::vector<SelectedRing> getSelectedRings() override               { return {}; }
         void selectRing (int, int) override                                 {}
         void deselectRing (int, int) override                               {}
