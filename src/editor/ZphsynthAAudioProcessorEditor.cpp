@@ -128,6 +128,8 @@ ZphsynthAAudioProcessorEditor::~ZphsynthAAudioProcessorEditor()
     controllerPanel.reset();
     colourPanel.reset();
     backgroundImage = {};
+    drawerTiles.clear();
+    drawerRows.clear();
     drawerViewport.reset();
     drawerGlass.reset();
     highlightGlass.reset();
@@ -277,11 +279,6 @@ void ZphsynthAAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     drawerViewport->setViewPosition (0, drawerScrollOffset);
     facing.setDrawerScroll (drawerScrollOffset);
     repaint();
-}
-
-void ZphsynthAAudioProcessorEditor::clickTimerFired()
-{
-    clickTimer->stopTimer();
 }
 
 //==============================================================================

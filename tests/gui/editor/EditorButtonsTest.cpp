@@ -229,6 +229,32 @@ namespace guitest
         }
     }
 
+    TEST_F (EditorButtonsTest, ASetReplacedOrClosedWhileItsBrowserReadsABigFolderGoesCleanly)
+    {
+        // The browser's thread reads the folder through the filter for a while, so the
+        // set must let the browser go before the filter.
+        const auto folder = settingsFolder.getChildFile ("programs");
+        ASSERT_TRUE (folder.createDirectory());
+
+        for (int i = 0; i < 3000; ++i)
+            folder.getChildFile ("program " + juce::String (i) + (i % 2 == 0 ? ".pxl" : ".bxl")).create();
+
+        synth->setBrowseFolder (folder.getFullPathName());
+        showEditor();
+
+        for (auto button : { Editor::loadProgramButton, Editor::loadBankButton, Editor::saveProgramButton })
+        {
+            click (button);
+            ASSERT_NE (editor->getFilePanelSet(), nullptr);
+            EXPECT_EQ (editor->getFilePanelSet()->getBrowser().getRoot(), folder);
+            click (editor->getFilePanelSet()->getPanel().getContent().cancelButton);
+        }
+
+        click (Editor::loadBankButton);
+        editor.reset();
+        pumpMessages (20);
+    }
+
     TEST_F (EditorButtonsTest, ClosingTheEditorWithAFilePanelOpenDeletesTheSet)
     {
         showEditor();

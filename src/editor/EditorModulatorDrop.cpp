@@ -1,0 +1,128 @@
+// Modulation routing from the mouse: a modulator tag dropped on a knob assigns a route,
+// a source cell dropped along its strip reorders the knob's modulators, and the
+// "Remove modulator" menu unassigns one. The processor makes each change and sends it
+// back as a notice; the screen follows from there.
+#include "editor/ZphsynthAAudioProcessorEditor.h"
+
+#include "params/ParameterModel.h"
+#include "params/PluginParameter.h"
+
+namespace
+{
+    using Editor = ZphsynthAAudioProcessorEditor;
+
+    constexpr int dropLockOwner = 59, freeSlotLockOwner = 60, assignLockOwner = 61;
+    constexpr int removeModulatorItem = 1;
+
+    bool selectsNoTarget (const ParameterModel& model, int assignmentId)
+    {
+        return juce::roundToInt (model.parameterTable[(size_t) assignmentId]->getValue() * numParameters) == 0;
+    }
+
+    /** The order with the entry at from taken out and the same source put in at to. */
+    std::array<int, numModSources> moveEntry (std::array<int, numModSources> order, int from, int to)
+    {
+        const int moved = order[(size_t) from];
+        std::copy (order.begin() + from + 1, order.end(), order.begin() + from);
+        order.back() = -1;
+        std::copy_backward (order.begin() + to, order.end() - 1, order.end());
+        order[(size_t) to] = moved;
+        return order;
+    }
+}
+
+bool Editor::findFreeTargetSlot (ModulatorTag& tag)
+{
+    const ProcessorLock::ScopedRead scope (facing.getProgramLock());
+    facing.setLockOwner (freeSlotLockOwner);
+
+    for (int slot = 0; slot < routesPerSource; ++slot)
+    {
+        if (selectsNoTarget (facing.getParameterModel(), tag.firstAssignmentId + slot))
+        {
+            tag.freeSlot = slot;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool Editor::canAssignModulation (const Knob& knob, const ModulatorTag& tag)
+{
+    const ProcessorLock::ScopedRead scope (facing.getProgramLock());
+    facing.setLockOwner (assignLockOwner);
+    return facing.isTargetAllowed (tag.firstAssignmentId + tag.freeSlot, knob.parameterIndex);
+}
+
+bool Editor::freeSlotStillFree (const ModulatorTag& tag, const Knob& target)
+{
+    // The host may have taken the slot, or filled the target, since the drag began.
+    const ProcessorLock::ScopedRead scope (facing.getProgramLock());
+    facing.setLockOwner (freeSlotLockOwner);
+    const int assignmentId = tag.firstAssignmentId + tag.freeSlot;
+    return selectsNoTarget (facing.getParameterModel(), assignmentId)
+           && facing.isTargetAllowed (assignmentId, target.parameterIndex);
+}
+
+void Editor::dropTagOnTarget()
+{
+    if (! freeSlotStillFree (*draggedTag, *dropTarget))
+        return;
+
+    facing.setParameterNotifyingHost (draggedTag->firstAssignmentId + draggedTag->freeSlot,
+                                      (float) targetIndexToValue (dropTarget->parameterIndex));
+}
+
+void Editor::dropSourceCell (int x, int y)
+{
+    const ProcessorLock::ScopedWrite programScope (facing.getProgramLock());
+    const ProcessorLock::ScopedWrite controlScope (facing.getControlLock());
+    facing.setLockOwner (dropLockOwner);
+    sourceDrag.active = false;
+
+    auto& knob = *sourceDrag.knob;
+    auto p = juce::Point<int> (x, y) - juce::Point<int> (sourceDrag.dropX, sourceDrag.dropY);
+
+    if (sourceDrag.fromDrawer)
+        p = { p.x - (closedWidth + 1), p.y - drawerMargin + drawerScrollOffset };
+
+    const int cell = knob.stripCellAt (p.x, p.y);
+
+    if (cell < 0 || knob.sourceOrder[(size_t) cell] < 0)
+        return;
+
+    const auto within = p - juce::Point<int> (knob.stripX, knob.stripY) - knob.stripCellOffset (cell);
+    // A drop on a cell's first half puts the source before it.
+    const bool before = knob.stripLayout == Knob::stripDownwards ? within.y <= (Knob::stripCellHeight - 1) / 2
+                                                                 : within.x <= (Knob::stripCellWidth - 1) / 2;
+    const int from = sourceDrag.fromCell;
+    const int insertAt = before ? cell : cell + 1;
+
+    if (insertAt == from)
+        return;
+
+    const int to = cell + (from >= insertAt ? 1 : 0) - (before ? 1 : 0);
+    const auto order = moveEntry (knob.sourceOrder, from, to);
+
+    // An unchanged order would rebuild the routing and restart held notes for nothing.
+    if (order != knob.sourceOrder)
+        facing.setModderOrder (knob.parameterIndex, order, from, to);
+}
+
+void Editor::removeModulatorFromKnob (int result, const juce::String& text)
+{
+    if (result != removeModulatorItem)
+        return;
+
+    const int k = text.upToFirstOccurrenceOf (" ", false, false).getIntValue();
+    const int source = text.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+
+    if (! juce::isPositiveAndBelow (k, (int) knobs.size()) || ! juce::isPositiveAndBelow (source, numModSources))
+        return;
+
+    const int assignmentId = knobs[(size_t) k]->rings[(size_t) source]->assignmentId;
+
+    if (assignmentId >= 0)
+        facing.setParameterNotifyingHost (assignmentId, 0.0f);
+}
