@@ -90,6 +90,44 @@ namespace guitest
         EXPECT_TRUE (synth->getModderMutes().empty());
     }
 
+    TEST_F (SourceStripMouseTest, SatellitesOfTheSelectedRingAndDrawerKnobsTurnTheirRouteMaps)
+    {
+        synth->setDrawerOpen (true);
+        auto& view = openInWindow();
+        assignRoute ("Lfo1 Target1", "LPF Fc");
+        auto& knob = knobFor ("LPF Fc");
+        click (inCell (knob, 0));
+        waitOutClickWindow();
+        ASSERT_EQ (knob.selectedSource, ModSource::lfo1);
+
+        auto& amount = *knob.rings[ModSource::lfo1]->satellites[Knob::amountSatellite];
+        const auto& drawerLow = *view.getDrawerRows().at (0).knobs[Knob::lowSatellite];
+        const auto drawerOrigin = juce::Point<int> (Editor::closedWidth + 1, Editor::drawerMargin);
+
+        struct Case { const char* name; juce::Point<int> at; int parameterId; };
+
+        const Case cases[]
+        {
+            { "the Amount wedge", juce::Point<float> (amount.ringPointX, amount.ringPointY).roundToInt(),
+              idOf ("Lfo1 Target1 Amount") },
+            { "the drawer's Low knob", centreOf (drawerLow) + drawerOrigin, idOf ("Lfo1 Target1 Low Map") },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            host.entries.clear();
+            const float before = valueOf (c.parameterId);
+            const int direction = before > 0.5f ? 1 : -1;
+            dragThrough ({ c.at, c.at.translated (0, 2 * direction), c.at.translated (0, 4 * direction) });
+            waitOutClickWindow();
+
+            EXPECT_EQ (host.about (c.parameterId), (std::vector<std::string> { "begin", "value", "value", "end" }));
+            EXPECT_EQ (host.entries.size(), 4u);
+            EXPECT_NEAR (valueOf (c.parameterId), before - (float) direction * 4.0f * 0.04f / Knob::range, 1.0e-5f);
+        }
+    }
+
     TEST_F (SourceStripMouseTest, DraggingTheFirstCellBelowTheThirdMovesItLast)
     {
         openInWindow();
