@@ -123,6 +123,70 @@ namespace guitest
         EXPECT_GE (firstColumnWith (image, colour (ColourTable::modulatorText), 388, 400, 320, 352), 324);
     }
 
+    TEST_F (EditorBackgroundTest, EveryCaptionHasAGlyphForEachOfItsCharactersAndItsColour)
+    {
+        auto& view = openEditor();
+        const auto captions = view.getCaptions();
+        ASSERT_EQ (captions.size(), (size_t) (9 + 8 + 16));
+
+        // A character the fonts surely lack (private use) shows what a missing glyph looks like.
+        const juce::String missing (juce::CharPointer_UTF8 ("\xee\x80\x80"));
+        auto render = [] (const juce::Font& font, const juce::String& text)
+        {
+            juce::Image image (juce::Image::ARGB, 40, 30, true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::white);
+            g.setFont (font);
+            g.drawSingleLineText (text, 5, 22);
+            return image;
+        };
+        auto same = [] (const juce::Image& a, const juce::Image& b)
+        {
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+
+            return true;
+        };
+
+        for (const auto* caption : captions)
+        {
+            SCOPED_TRACE (caption->text);
+            const auto missingImage = render (caption->font, missing);
+
+            for (int i = 0; i < caption->text.length(); ++i)
+            {
+                if (! juce::CharacterFunctions::isWhitespace (caption->text[i]))
+                {
+                    EXPECT_FALSE (same (render (caption->font, caption->text.substring (i, i + 1)), missingImage))
+                        << "character " << i << " is drawn as a missing glyph";
+                }
+            }
+
+            EXPECT_NE (caption->colour, nullptr);
+        }
+
+        EXPECT_EQ (captions[0]->colour, view.getColours().currentColour (ColourTable::sectionLabel));
+        EXPECT_EQ (captions[9]->colour, view.getColours().currentColour (ColourTable::oscSetLabel));
+        EXPECT_EQ (captions.back()->colour, view.getColours().currentColour (ColourTable::oscSetValueLabel));
+    }
+
+    TEST_F (EditorBackgroundTest, AColourChangeShowsInTheBackgroundOnlyAfterTheRebuild)
+    {
+        auto& view = openEditor();
+        const juce::Colour grouping (10, 200, 30);
+        auto& entry = view.getColourTable()[ColourTable::groupingBackground];
+        const auto previous = entry.current;
+
+        entry.current = grouping;
+        EXPECT_TRUE (pixelIs (view.getBackgroundImage(), { 100, 200 }, previous, 0));
+
+        view.rebuildImagesAfterColourChange();
+        EXPECT_TRUE (pixelIs (view.getBackgroundImage(), { 100, 200 }, grouping, 0));
+        EXPECT_TRUE (pixelIs (snapshot (view), { 100, 200 }, grouping, 0));
+    }
+
     TEST_F (EditorBackgroundTest, DrawerHandlePointsTheWayTheDrawerWouldMove)
     {
         auto& view = openEditor();

@@ -43,7 +43,9 @@ namespace guitest
             for (int id = 0; id < ::numParameters; ++id)
             {
                 if (auto* control = editor->getControlTable()[(size_t) id].main)
+                {
                     EXPECT_TRUE (shows (*control, valueOf (id))) << nameOf (id) << " should show " << valueOf (id);
+                }
             }
         }
     };

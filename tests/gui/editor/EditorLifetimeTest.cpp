@@ -154,4 +154,22 @@ namespace guitest
         EXPECT_FALSE (synth->hasControllerMappings());
         synth->removeListener (&log);
     }
+
+    TEST_F (EditorLifetimeTest, ClosingWhileTheNameIsBeingEditedKeepsTheOldName)
+    {
+        auto& view = openEditor();
+        drain();
+        auto& window = showWindow (view.getWidth(), view.getHeight());
+        window.addAndMakeVisible (view);
+        const int program = synth->getCurrentProgram();
+        const auto name = synth->getProgramName (program);
+
+        view.getProgramNameLabel().showEditor();
+        auto* textEditor = view.getProgramNameLabel().getCurrentTextEditor();
+        ASSERT_NE (textEditor, nullptr);
+        textEditor->setText ("Typed but never committed");
+        editor.reset();
+
+        EXPECT_EQ (synth->getProgramName (program), name);
+    }
 }

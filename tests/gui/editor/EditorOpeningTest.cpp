@@ -23,6 +23,7 @@ namespace guitest
         EXPECT_TRUE (view.getHighlightGlass().isAlwaysOnTop());
         EXPECT_EQ (view.getAlertPanel().getParentComponent(), nullptr);
         EXPECT_TRUE (view.getWantsKeyboardFocus());
+        EXPECT_EQ (view.getTimerInterval(), 25);
     }
 
     TEST_F (EditorOpeningTest, DrawerOpenWidensTheEditorAndShowsTheViewport)
