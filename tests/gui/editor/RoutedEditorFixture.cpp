@@ -41,14 +41,29 @@ namespace guitest
         for (int slot = 0; slot < numModSources && (int) made.size() < count; ++slot)
         {
             size_t next = (size_t) slot * 7;   // spread the sources over the targets
+            const auto siblings = routesOf (slot);
+            const auto targetOf = [this] (int route)
+            {
+                return synth->getParameterModel().parameterTable[(size_t) route]->getTargetIndex();
+            };
 
-            for (int route : routesOf (slot))
+            // A source's routes take different targets: one taking a sibling's target
+            // would replace it.
+            const auto takenBySibling = [&] (int target)
+            {
+                return std::any_of (siblings.begin(), siblings.end(), [&] (int r) { return targetOf (r) == target; });
+            };
+
+            for (int route : siblings)
             {
                 if ((int) made.size() == count)
                     break;
 
+                if (targetOf (route) >= 0)
+                    continue;
+
                 for (size_t tried = 0; tried < targets.size(); ++tried, ++next)
-                    if (assignRoute (route, targets[next % targets.size()]))
+                    if (const int target = targets[next % targets.size()]; ! takenBySibling (target) && assignRoute (route, target))
                     {
                         made.push_back (route);
                         ++next;
