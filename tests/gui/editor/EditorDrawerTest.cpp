@@ -118,6 +118,10 @@ namespace guitest
         EXPECT_FALSE (editor->isDrawerSliderShown());
         EXPECT_FALSE (sliderOnEditor());
         expectScrolledTo (0);
+
+        // A notification the slider posted before the last rows went changes nothing.
+        pumpMessages (50);
+        expectScrolledTo (0);
     }
 
     TEST_F (EditorDrawerTest, EachProgramKeepsItsOffsetEvenWhenTheSliderValueStaysTheSame)
