@@ -85,7 +85,7 @@ void Editor::dropSourceCell (int x, int y)
     auto p = juce::Point<int> (x, y) - juce::Point<int> (sourceDrag.dropX, sourceDrag.dropY);
 
     if (sourceDrag.fromDrawer)
-        p = { p.x - (closedWidth + 1), p.y - drawerMargin + drawerScrollOffset };
+        p = toDrawer (p.x, p.y);
 
     const int cell = knob.stripCellAt (p.x, p.y);
 
@@ -125,4 +125,29 @@ void Editor::removeModulatorFromKnob (int result, const juce::String& text)
 
     if (assignmentId >= 0)
         facing.setParameterNotifyingHost (assignmentId, 0.0f);
+}
+
+void Editor::removeModulatorFromDrawerKnob (int result, const juce::String& text, int rowRoute)
+{
+    if (result != removeModulatorItem)
+        return;
+
+    const int r = text.upToFirstOccurrenceOf (" ", false, false).getIntValue();
+    const auto knobAndSource = text.fromFirstOccurrenceOf (" ", false, false);
+    const int k = knobAndSource.upToFirstOccurrenceOf (":", false, false).getIntValue();
+    const int source = knobAndSource.fromFirstOccurrenceOf (":", false, false).getIntValue();
+
+    // While the menu was open the row may have gone, and another taken its place.
+    if (! juce::isPositiveAndBelow (r, (int) drawerRows.size()) || drawerRows[(size_t) r].assignmentId != rowRoute
+        || ! juce::isPositiveAndBelow (k, (int) drawerRows[(size_t) r].knobs.size())
+        || ! juce::isPositiveAndBelow (source, numModSources))
+        return;
+
+    const int assignmentId = drawerRows[(size_t) r].knobs[(size_t) k]->rings[(size_t) source]->assignmentId;
+
+    if (assignmentId < 0)
+        return;
+
+    facing.setParameter (assignmentId, 0.0f);
+    facing.reportToHost (assignmentId, 0.0f);
 }

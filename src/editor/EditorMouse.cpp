@@ -15,7 +15,7 @@ namespace
 
     constexpr int programsPerBank = EditorFacingProcessor::programsPerBank;
     constexpr int drawerBottom = Editor::editorHeight - Editor::drawerMargin;
-    constexpr int mainRingLockOwner = 63, drawerArrowsLockOwner = 62;
+    constexpr int mainRingLockOwner = 63, drawerRingLockOwner = 64, drawerArrowsLockOwner = 62;
     constexpr int removeModulatorItem = 1;
 
     // The row tiles' swap arrows, from the tile's top-left.
@@ -210,8 +210,9 @@ void Editor::mouseDrag (const juce::MouseEvent& e)
 
     if (draggedKnob != nullptr)
     {
-        const int dx = pointerX - dragOriginX, dy = pointerY - dragLastY;
-        dragLastY = pointerY;
+        const auto pointer = draggedKnob->inDrawer ? toDrawer (pointerX, pointerY) : juce::Point<int> (pointerX, pointerY);
+        const int dx = pointer.x - dragOriginX, dy = pointer.y - dragLastY;
+        dragLastY = pointer.y;
         draggedKnob->dragBy (dx, dy, e.mods.isShiftDown());
     }
 
@@ -326,15 +327,51 @@ bool Editor::openRemoveModulatorMenu (int x, int y)
             continue;
 
         const auto text = juce::String ((int) k) + " " + juce::String (source);
-        juce::PopupMenu menu;
-        menu.addItem (removeModulatorItem, "Remove modulator");
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                            makeModalCallback ([text] (Editor& editor, int result)
-                                               { editor.removeModulatorFromKnob (result, text); }));
+        showRemoveModulatorMenu ([text] (Editor& editor, int result) { editor.removeModulatorFromKnob (result, text); });
         return true;
     }
 
+    if (! facing.getDrawerOpen())
+        return false;
+
+    const auto d = toDrawer (x, y);
+
+    for (size_t r = 0; r < drawerRows.size(); ++r)
+    {
+        const auto& row = drawerRows[r].knobs;
+
+        for (size_t k = 0; k < row.size(); ++k)
+        {
+            const int source = row[k]->sourceTagAt (d.x, d.y);
+
+            if (source < 0)
+                continue;
+
+            const auto text = juce::String ((int) r) + " " + juce::String ((int) k) + ":" + juce::String (source);
+            showRemoveModulatorMenu ([text, rowRoute = drawerRows[r].assignmentId] (Editor& editor, int result)
+                                     { editor.removeModulatorFromDrawerKnob (result, text, rowRoute); });
+            return true;
+        }
+    }
+
     return false;
+}
+
+void Editor::showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback)
+{
+    juce::PopupMenu menu;
+    menu.addItem (removeModulatorItem, "Remove modulator");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                        makeModalCallback (std::move (callback)));
+
+    // The menu's window is modal from here on: the editor's own, to dismiss when it closes.
+    if (auto* window = juce::Component::getCurrentlyModalComponent())
+        adoptModal (*window);
+}
+
+juce::Point<int> Editor::toDrawer (int x, int y) const
+{
+    return { x - (closedWidth + 1), y - drawerMargin + drawerScrollOffset };
 }
 
 Knob* Editor::knobHitAt (int x, int y) const
@@ -342,6 +379,16 @@ Knob* Editor::knobHitAt (int x, int y) const
     for (const auto& knob : knobs)
         if (auto* hit = ringHit (*knob, x, y))
             return hit;
+
+    if (facing.getDrawerOpen())
+    {
+        const auto d = toDrawer (x, y);
+
+        for (const auto& row : drawerRows)
+            for (const auto& knob : row.knobs)
+                if (auto* hit = ringHit (*knob, d.x, d.y))
+                    return hit;
+    }
 
     return nullptr;
 }
@@ -381,6 +428,16 @@ void Editor::resolveClick (int x, int y, int downs, bool held)
     for (auto& knob : knobs)
         if (clickOnKnob (*knob, x, y, downs, held, mainRingLockOwner))
             return;
+
+    if (! facing.getDrawerOpen())
+        return;
+
+    const auto d = toDrawer (x, y);
+
+    for (auto& row : drawerRows)
+        for (auto& knob : row.knobs)
+            if (clickOnKnob (*knob, d.x, d.y, downs, held, drawerRingLockOwner))
+                return;
 }
 
 bool Editor::startTagDrag()
@@ -407,23 +464,36 @@ bool Editor::startTagDrag()
 bool Editor::startSourceDrag (int x, int y)
 {
     for (auto& knob : knobs)
-    {
-        const int cell = knob->stripCellAt (x, y);
+        if (startSourceDragOn (*knob, { x, y }, { pointerX, pointerY }, false))
+            return true;
 
-        if (knob->sourceOrder[1] == -1 || cell < 0 || knob->sourceOrder[(size_t) cell] < 0)
-            continue;
+    if (! facing.getDrawerOpen())
+        return false;
 
-        const int source = knob->sourceOrder[(size_t) cell];
-        const auto grab = juce::Point<int> (pointerX - knob->stripX, pointerY - knob->stripY) - knob->stripCellOffset (cell);
-        const auto drop = grab - cellCentre;
-        sourceDrag = { true, source, cell, knob->rings[(size_t) source]->muted,
-                       &getSourceTagImage (source, source == knob->selectedSource),
-                       grab.x, grab.y, drop.x, drop.y, knob.get(), false };
-        highlightGlass->repaint();
-        return true;
-    }
+    for (auto& row : drawerRows)
+        for (auto& knob : row.knobs)
+            if (startSourceDragOn (*knob, toDrawer (x, y), toDrawer (pointerX, pointerY), true))
+                return true;
 
     return false;
+}
+
+bool Editor::startSourceDragOn (Knob& knob, juce::Point<int> at, juce::Point<int> pointer, bool inDrawer)
+{
+    const int cell = knob.stripCellAt (at.x, at.y);
+
+    // A single source has nowhere to go.
+    if (knob.sourceOrder[1] == -1 || cell < 0 || knob.sourceOrder[(size_t) cell] < 0)
+        return false;
+
+    const int source = knob.sourceOrder[(size_t) cell];
+    const auto grab = pointer - juce::Point<int> (knob.stripX, knob.stripY) - knob.stripCellOffset (cell);
+    const auto drop = grab - cellCentre;
+    sourceDrag = { true, source, cell, knob.rings[(size_t) source]->muted,
+                   &getSourceTagImage (source, source == knob.selectedSource),
+                   grab.x, grab.y, drop.x, drop.y, &knob, inDrawer };
+    highlightGlass->repaint();
+    return true;
 }
 
 bool Editor::clickOnKnob (Knob& knob, int x, int y, int downs, bool held, int ringLockOwner)
@@ -484,15 +554,24 @@ void Editor::toggleRingSelection (Knob& knob, int source, int ringLockOwner)
 void Editor::dragTagOver (int x, int y)
 {
     dropTarget = nullptr;
-    const juce::Point<float> pointer ((float) x, (float) y);
+    std::vector<std::pair<Knob*, juce::Point<int>>> candidates;
 
     for (auto& knob : knobs)
+        if (! knob->hidden)
+            candidates.emplace_back (knob.get(), juce::Point<int> (x, y));
+
+    if (facing.getDrawerOpen())
+        for (auto& row : drawerRows)
+            for (auto& knob : row.knobs)
+                candidates.emplace_back (knob.get(), toDrawer (x, y));
+
+    for (auto& [knob, at] : candidates)
     {
-        if (knob->hidden || juce::Point<float> (knob->centreX, knob->centreY).getDistanceFrom (pointer) > knob->radius)
+        if (juce::Point<float> (knob->centreX, knob->centreY).getDistanceFrom (at.toFloat()) > knob->radius)
             continue;
 
         if (canAssignModulation (*knob, *draggedTag))
-            dropTarget = knob.get();
+            dropTarget = knob;
 
         break;
     }

@@ -272,7 +272,8 @@ void ZphsynthAAudioProcessorEditor::openDrawer()
 
 void ZphsynthAAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    if (slider != drawerSlider.get())
+    // A notification posted before the content came to fit would scroll what cannot be.
+    if (slider != drawerSlider.get() || ! drawerSliderShown)
         return;
 
     drawerScrollOffset = juce::roundToInt (drawerSlider->getMaximum() - drawerSlider->getValue());

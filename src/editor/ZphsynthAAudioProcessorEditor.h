@@ -320,11 +320,14 @@ private:
     bool pressOnHandleOrAbout (int x, int y);
     bool pressOnToggle (int x, int y);
     bool openRemoveModulatorMenu (int x, int y);
+    void showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback);
+    juce::Point<int> toDrawer (int x, int y) const;
     Knob* knobHitAt (int x, int y) const;
     void markAndRepaint (Knob* knob);
     void resolveClick (int x, int y, int downs, bool held);
     bool startTagDrag();
     bool startSourceDrag (int x, int y);
+    bool startSourceDragOn (Knob& knob, juce::Point<int> at, juce::Point<int> pointer, bool inDrawer);
     bool clickOnKnob (Knob& knob, int x, int y, int downs, bool held, int ringLockOwner);
     void toggleRingSelection (Knob& knob, int source, int ringLockOwner);
     void dragTagOver (int x, int y);
@@ -340,6 +343,7 @@ private:
     void dropTagOnTarget();
     void dropSourceCell (int x, int y);
     void removeModulatorFromKnob (int result, const juce::String& text);
+    void removeModulatorFromDrawerKnob (int result, const juce::String& text, int rowRoute);
 
     //==============================================================================
     static constexpr float toggleCell = 9.0f;

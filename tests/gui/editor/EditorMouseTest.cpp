@@ -115,6 +115,54 @@ namespace guitest
         }
     }
 
+    TEST_F (EditorMouseTest, TheFirstPressAfterAProgramChangeMadeElsewhereOnlyResetsThePointer)
+    {
+        openInWindow();
+        auto& knob = knobWithDoubleClickValue();
+        const auto at = centreOf (knob);
+        click (at);
+        waitOutClickWindow();
+
+        synth->setCurrentProgram (synth->getCurrentProgram() + 1);
+        drain();
+        host.entries.clear();
+
+        // The first press is swallowed: the second alone is a single click.
+        click (at);
+        click (at);
+        waitOutClickWindow();
+        EXPECT_TRUE (host.entries.empty());
+
+        click (at);
+        click (at);
+        waitOutClickWindow();
+        EXPECT_EQ (host.about (knob.parameterIndex), (std::vector<std::string> { "begin", "value", "end" }));
+    }
+
+    TEST_F (EditorMouseTest, DraggingAlongAShownToggleSendsEachNewStateInsideOnePressGesture)
+    {
+        openInWindow();
+        Toggle* toggle = nullptr;
+
+        for (const auto& candidate : editor->getToggles())
+            if (candidate->shown && candidate->count >= 3 && candidate->state == 0)
+                toggle = candidate.get();
+
+        ASSERT_NE (toggle, nullptr);
+        const int id = toggle->parameterIndex;
+
+        mouseDown (cellOf (*toggle, 0));
+        mouseDrag (cellOf (*toggle, 1));
+        drain();
+        mouseDrag (cellOf (*toggle, 2));
+        drain();
+        mouseUp (cellOf (*toggle, 2));
+        waitOutClickWindow();
+
+        EXPECT_EQ (host.about (id), (std::vector<std::string> { "begin", "value", "value", "end" }));
+        EXPECT_EQ (valueOf (id), 2.0f / (float) (toggle->count - 1));
+    }
+
     TEST_F (EditorMouseTest, AHiddenTogglesPlaceTakesNoPressButTheShownToggleDoes)
     {
         openInWindow();

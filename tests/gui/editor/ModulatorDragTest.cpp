@@ -29,7 +29,8 @@ namespace guitest
 
     TEST_F (ModulatorDragTest, LfoTagOnTheCutoffAssignsTheFirstFreeRouteAndResetsItsMaps)
     {
-        openInWindow();
+        synth->setDrawerOpen (true);
+        auto& view = openInWindow();
         const int assignment = idOf ("Lfo1 Target1");
         ASSERT_EQ (idOf ("LPF Fc"), 28);
 
@@ -50,6 +51,11 @@ namespace guitest
             EXPECT_TRUE (nameOf (reset.id).startsWith ("Lfo1 Target1 "));
             EXPECT_EQ (reset.value, (float) synth->getParameterModel().parameterTable[(size_t) reset.id]->defaultValue);
         }
+
+        EXPECT_TRUE (view.getDrawerRows().empty());
+        drain();
+        ASSERT_EQ (view.getDrawerRows().size(), 1u);
+        EXPECT_EQ (view.getDrawerRows()[0].assignmentId, assignment);
     }
 
     TEST_F (ModulatorDragTest, RefusedTargetsTakeNoDrop)
