@@ -1,5 +1,6 @@
-// The sheet over the whole editor: while H/light is held, a box with the controller's
-// number over every control that a MIDI controller drives.
+// The sheet over the whole editor: what follows the pointer during a drag, and while
+// H/light is held a box with the controller's number over every control that a MIDI
+// controller drives.
 #include "editor/ZphsynthAAudioProcessorEditor.h"
 
 #include "params/ParameterModel.h"
@@ -51,6 +52,33 @@ namespace
 void ZphsynthAAudioProcessorEditor::paintHighlightOverlay (juce::Graphics& g)
 {
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    if (dropTarget != nullptr)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+
+        if (dropTarget->inDrawer)
+            g.addTransform (juce::AffineTransform::translation ((float) (closedWidth + 1),
+                                                                (float) (drawerMargin - drawerScrollOffset)));
+
+        dropTarget->paintDropHighlight (g);
+    }
+
+    if (draggedTag != nullptr)
+    {
+        g.setColour (colours[ColourTable::dragDrop].current);
+        g.setFont (draggedTag->font);
+        g.drawSingleLineText (draggedTag->text, pointerX - draggedTag->halfTextWidth, pointerY);
+    }
+
+    if (sourceDrag.active && sourceDrag.image != nullptr)
+    {
+        const int x = pointerX - sourceDrag.grabX, y = pointerY - sourceDrag.grabY;
+        g.drawImageAt (*sourceDrag.image, x, y);
+
+        if (sourceDrag.muted)
+            g.drawImageAt (images->bypassMark, x, y);
+    }
 
     if (buttons[highlightButton]->isDown())
         paintControllerBoxes (g);

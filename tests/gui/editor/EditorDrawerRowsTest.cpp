@@ -159,7 +159,11 @@ namespace guitest
         ASSERT_TRUE (assignRoute (second, targets[1]));
         drain();
 
-        ASSERT_EQ (synth->getDrawerElements(), (std::vector<int> { unseen, first, second }));
+        std::vector<int> drawerIds;
+        for (const auto& element : synth->getDrawerElements())
+            drawerIds.push_back (element.first);
+
+        ASSERT_EQ (drawerIds, (std::vector<int> { unseen, first, second }));
         ASSERT_EQ (editor->getDrawerRows().size(), 2u);
 
         struct Swap { int a, b; int expectedFirstRow; };

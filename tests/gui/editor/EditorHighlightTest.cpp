@@ -86,37 +86,53 @@ namespace guitest
         keepImage (held, "held-highlight");
     }
 
-    TEST_F (EditorHighlightTest, RouteMapsGetNoBoxWhileTheDrawerIsClosed)
+    TEST_F (EditorHighlightTest, ARouteMapIsBoxedOnItsDrawerKnobOnlyWhileTheDrawerIsOpen)
     {
         const int program = findProgramWithRoutes();
         ASSERT_GE (program, 0);
         selectProgram (program);
 
+        // The first route map with a knob in the drawer's first row, which is in view.
         const auto& parameters = synth->getParameterModel().parameterTable;
-        const int bank = program / EditorFacingProcessor::programsPerBank;
-        const int inBank = program % EditorFacingProcessor::programsPerBank;
-        auto& view = showEditor();
-        int mappedWithControl = 0;
+        auto& first = showEditor();
+        int map = -1;
 
-        for (int id = 0; id < ::numParameters && mappedWithControl < 8; ++id)
+        for (int id = 0; id < ::numParameters && map < 0; ++id)
         {
-            if (parameters[(size_t) id]->kind != ParamKind::routeMap || view.getControlTable()[(size_t) id].main == nullptr)
-                continue;
+            const auto& entry = first.getControlTable()[(size_t) id];
 
-            synth->assignParameterToController (20 + mappedWithControl, id);
-            mappedWithControl += synth->getControllerForParameter (bank, inBank, id) >= 0 ? 1 : 0;
+            if (parameters[(size_t) id]->kind == ParamKind::routeMap && entry.main != nullptr && entry.drawer != nullptr
+                && dynamic_cast<Knob&> (*entry.drawer).centreY < 67.0f)
+                map = id;
         }
 
-        if (mappedWithControl == 0)
-            GTEST_SKIP() << "no route map is shown on a main-panel satellite in this editor";
+        ASSERT_GE (map, 0);
+        synth->assignParameterToController (21, map);
+        ASSERT_EQ (synth->getControllerForParameter (program / EditorFacingProcessor::programsPerBank,
+                                                     program % EditorFacingProcessor::programsPerBank, map), 21);
 
-        drain();
-        ASSERT_TRUE (view.isButtonEnabled (Editor::highlightButton));
-        ASSERT_FALSE (synth->getDrawerOpen());
+        // Closed: the satellite on the main panel gets no box, and nothing else does.
+        auto& closed = showEditor();
+        ASSERT_TRUE (closed.isButtonEnabled (Editor::highlightButton));
+        const auto closedBefore = snapshot (closed);
+        EXPECT_EQ (countDifferences (closedBefore, snapshotWithHighlightHeld(),
+                                     closed.getButton (Editor::highlightButton).getBounds()), 0);
 
-        const auto before = snapshot (view);
+        synth->setDrawerOpen (true);
+        auto& open = showEditor();
+        ASSERT_EQ (open.getWidth(), Editor::openWidth);
+        const auto& knob = dynamic_cast<Knob&> (*open.getControlTable()[(size_t) map].drawer);
+        const int x0 = edgeBefore (656.0f + knob.centreX, 15.0f), y0 = edgeBefore (knob.centreY + 14.0f, 10.0f);
+
+        const auto before = snapshot (open);
         const auto held = snapshotWithHighlightHeld();
-        EXPECT_EQ (countDifferences (before, held, view.getButton (Editor::highlightButton).getBounds()), 0);
+        EXPECT_TRUE (pixelIs (held, { x0 + 2, y0 + 2 }, boxColour, 1));
+        EXPECT_TRUE (pixelIs (held, { x0 + 27, y0 + 17 }, boxColour, 1));
+        EXPECT_TRUE (pixelIs (held, { x0 - 1, y0 + 10 }, before.getPixelAt (x0 - 1, y0 + 10), 1));
+
+        const juce::Rectangle<int> box (x0, y0, 30, 20);
+        EXPECT_EQ (countDifferences (before, held, box.getUnion (open.getButton (Editor::highlightButton).getBounds())), 0)
+            << "only the drawer knob's box is drawn";
     }
 
     TEST_F (EditorHighlightTest, NeitherOverlayTakesAPress)
