@@ -196,6 +196,24 @@ namespace guitest
         EXPECT_TRUE (panel->isCallOutOpen());
     }
 
+    TEST_F (EditorButtonsTest, ClosingTheEditorWithTheControllerCallOutOpenDisarmsAndLeavesNoCallback)
+    {
+        auto& view = showEditor();
+        click (Editor::mapButton);
+        ASSERT_NE (view.getControllerPanel(), nullptr);
+        juce::Component::SafePointer<juce::CallOutBox> box (view.getControllerPanel()->getCallOutBox());
+        ASSERT_NE (box.getComponent(), nullptr);
+        synth->setLearnArmed (masterGain(), true);
+
+        editor.reset();
+        pumpMessages (50);
+
+        EXPECT_EQ (box.getComponent(), nullptr);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        synth->handleMidiController (9, 64);
+        EXPECT_FALSE (synth->hasControllerMappings());
+    }
+
     TEST_F (EditorButtonsTest, FileButtonsOpenTheirModeAndASecondOpeningReplacesTheSet)
     {
         struct Case { Editor::ButtonId button; int mode; };
