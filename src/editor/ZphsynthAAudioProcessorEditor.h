@@ -288,8 +288,6 @@ private:
     bool pressOnDrawerMargin (int x, int y) const;
     bool pressOnHandleOrAbout (int x, int y);
     bool pressOnToggle (int x, int y);
-    bool openRemoveModulatorMenu (int x, int y);
-    void showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback);
     juce::Point<int> toDrawer (int x, int y) const;
     Knob* knobHitAt (int x, int y) const;
     void markAndRepaint (Knob* knob);
@@ -311,6 +309,8 @@ private:
     bool freeSlotStillFree (const ModulatorTag& tag, const Knob& target);
     void dropTagOnTarget();
     void dropSourceCell (int x, int y);
+    bool openRemoveModulatorMenu (int x, int y);
+    void showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback);
     void removeModulatorFromKnob (int result, const juce::String& text);
     void removeModulatorFromDrawerKnob (int result, const juce::String& text, int rowRoute);
 
