@@ -241,5 +241,23 @@ namespace guitest
             EXPECT_EQ (ring.muted, muted);
             EXPECT_EQ (tile.shownImage, muted ? &tile.bypassedImage : &tile.normalImage);
         }
+
+        // A route onto a drawer knob shows its mute only while the drawer is open.
+        const int amount = route + 36;
+        const int velRoute = routesOf (ModSource::vel).front();
+        ASSERT_TRUE (assignRoute (velRoute, amount));
+        drain();
+        const auto& mapRing = *drawerKnob (amount)->rings[ModSource::vel];
+
+        editor->closeDrawer();
+        synth->setModderMute (amount, ModSource::vel, true);
+        drain();
+        EXPECT_FALSE (mapRing.muted);
+
+        editor->openDrawer();
+        synth->setModderMute (amount, ModSource::vel, false);
+        synth->setModderMute (amount, ModSource::vel, true);
+        drain();
+        EXPECT_TRUE (mapRing.muted);
     }
 }
