@@ -262,6 +262,7 @@ private:
     void relabelClampedRows (int clampId, float value);
     void relabelLfoRateRange (int rangeId, float value);
     void relabelPortamentoTimeRange (int rangeId, float value);
+    void relabelSyncedTime (int rangeId, float value, int syncOffset, int knobOffset, const char* caption);
     void relabelSymmetry (int wavetypeId, float value);
     Knob* knobOf (int parameterId) const;
     float controlValue (int parameterId) const;
