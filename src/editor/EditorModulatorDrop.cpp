@@ -93,6 +93,7 @@ void Editor::dropSourceCell (int x, int y)
         return;
 
     const auto within = p - juce::Point<int> (knob.stripX, knob.stripY) - knob.stripCellOffset (cell);
+
     // A drop on a cell's first half puts the source before it.
     const bool before = knob.stripLayout == Knob::stripDownwards ? within.y <= (Knob::stripCellHeight - 1) / 2
                                                                  : within.x <= (Knob::stripCellWidth - 1) / 2;
@@ -108,6 +109,58 @@ void Editor::dropSourceCell (int x, int y)
     // An unchanged order would rebuild the routing and restart held notes for nothing.
     if (order != knob.sourceOrder)
         facing.setModderOrder (knob.parameterIndex, order, from, to);
+}
+
+bool Editor::openRemoveModulatorMenu (int x, int y)
+{
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        const int source = knobs[k]->sourceTagAt (x, y);
+
+        if (source < 0)
+            continue;
+
+        const auto text = juce::String ((int) k) + " " + juce::String (source);
+        showRemoveModulatorMenu ([text] (Editor& editor, int result) { editor.removeModulatorFromKnob (result, text); });
+        return true;
+    }
+
+    if (! facing.getDrawerOpen())
+        return false;
+
+    const auto d = toDrawer (x, y);
+
+    for (size_t r = 0; r < drawerRows.size(); ++r)
+    {
+        const auto& row = drawerRows[r].knobs;
+
+        for (size_t k = 0; k < row.size(); ++k)
+        {
+            const int source = row[k]->sourceTagAt (d.x, d.y);
+
+            if (source < 0)
+                continue;
+
+            const auto text = juce::String ((int) r) + " " + juce::String ((int) k) + ":" + juce::String (source);
+            showRemoveModulatorMenu ([text, rowRoute = drawerRows[r].assignmentId] (Editor& editor, int result)
+                                     { editor.removeModulatorFromDrawerKnob (result, text, rowRoute); });
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void Editor::showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback)
+{
+    juce::PopupMenu menu;
+    menu.addItem (removeModulatorItem, "Remove modulator");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                        makeModalCallback (std::move (callback)));
+
+    // The menu's window is modal from here on: the editor's own, to dismiss when it closes.
+    if (auto* window = juce::Component::getCurrentlyModalComponent())
+        adoptModal (*window);
 }
 
 void Editor::removeModulatorFromKnob (int result, const juce::String& text)

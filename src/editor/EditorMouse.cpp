@@ -16,7 +16,6 @@ namespace
     constexpr int programsPerBank = EditorFacingProcessor::programsPerBank;
     constexpr int drawerBottom = Editor::editorHeight - Editor::drawerMargin;
     constexpr int mainRingLockOwner = 63, drawerRingLockOwner = 64, drawerArrowsLockOwner = 62;
-    constexpr int removeModulatorItem = 1;
 
     // The row tiles' swap arrows, from the tile's top-left.
     constexpr int arrowTop = 60, arrowBottom = 63;
@@ -315,58 +314,6 @@ bool Editor::pressOnToggle (int x, int y)
     }
 
     return false;
-}
-
-bool Editor::openRemoveModulatorMenu (int x, int y)
-{
-    for (size_t k = 0; k < knobs.size(); ++k)
-    {
-        const int source = knobs[k]->sourceTagAt (x, y);
-
-        if (source < 0)
-            continue;
-
-        const auto text = juce::String ((int) k) + " " + juce::String (source);
-        showRemoveModulatorMenu ([text] (Editor& editor, int result) { editor.removeModulatorFromKnob (result, text); });
-        return true;
-    }
-
-    if (! facing.getDrawerOpen())
-        return false;
-
-    const auto d = toDrawer (x, y);
-
-    for (size_t r = 0; r < drawerRows.size(); ++r)
-    {
-        const auto& row = drawerRows[r].knobs;
-
-        for (size_t k = 0; k < row.size(); ++k)
-        {
-            const int source = row[k]->sourceTagAt (d.x, d.y);
-
-            if (source < 0)
-                continue;
-
-            const auto text = juce::String ((int) r) + " " + juce::String ((int) k) + ":" + juce::String (source);
-            showRemoveModulatorMenu ([text, rowRoute = drawerRows[r].assignmentId] (Editor& editor, int result)
-                                     { editor.removeModulatorFromDrawerKnob (result, text, rowRoute); });
-            return true;
-        }
-    }
-
-    return false;
-}
-
-void Editor::showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback)
-{
-    juce::PopupMenu menu;
-    menu.addItem (removeModulatorItem, "Remove modulator");
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                        makeModalCallback (std::move (callback)));
-
-    // The menu's window is modal from here on: the editor's own, to dismiss when it closes.
-    if (auto* window = juce::Component::getCurrentlyModalComponent())
-        adoptModal (*window);
 }
 
 juce::Point<int> Editor::toDrawer (int x, int y) const

@@ -6,6 +6,8 @@
 #include "params/ParameterModel.h"
 #include "params/PluginParameter.h"
 
+#include <cmath>
+
 namespace
 {
     /** The satellites of a route sit at these offsets from its Assignment id: Low Map,
@@ -386,18 +388,19 @@ void ZphsynthAAudioProcessorEditor::relabelClampedRows (int clampId, float value
 
 void ZphsynthAAudioProcessorEditor::relabelLfoRateRange (int rangeId, float value)
 {
-    constexpr int syncOffset = -6, rateOffset = -4;
-
-    if (controlValue (rangeId + syncOffset) > 0.5f)
-        relabel (knobOf (rangeId + rateOffset), images->beatLabels[(size_t) syncRangeRow (value)], true, "Ppb");
+    relabelSyncedTime (rangeId, value, -6, -4, "Ppb");
 }
 
 void ZphsynthAAudioProcessorEditor::relabelPortamentoTimeRange (int rangeId, float value)
 {
-    constexpr int syncOffset = -5, timeOffset = -1;
+    relabelSyncedTime (rangeId, value, -5, -1, "Beats");
+}
 
+void ZphsynthAAudioProcessorEditor::relabelSyncedTime (int rangeId, float value, int syncOffset, int knobOffset,
+                                                       const char* caption)
+{
     if (controlValue (rangeId + syncOffset) > 0.5f)
-        relabel (knobOf (rangeId + timeOffset), images->beatLabels[(size_t) syncRangeRow (value)], true, "Beats");
+        relabel (knobOf (rangeId + knobOffset), images->beatLabels[(size_t) syncRangeRow (value)], true, caption);
 }
 
 void ZphsynthAAudioProcessorEditor::relabelSymmetry (int wavetypeId, float value)

@@ -280,6 +280,7 @@ private:
     void relabelClampedRows (int clampId, float value);
     void relabelLfoRateRange (int rangeId, float value);
     void relabelPortamentoTimeRange (int rangeId, float value);
+    void relabelSyncedTime (int rangeId, float value, int syncOffset, int knobOffset, const char* caption);
     void relabelSymmetry (int wavetypeId, float value);
     Knob* knobOf (int parameterId) const;
     float controlValue (int parameterId) const;
@@ -319,8 +320,6 @@ private:
     bool pressOnDrawerMargin (int x, int y) const;
     bool pressOnHandleOrAbout (int x, int y);
     bool pressOnToggle (int x, int y);
-    bool openRemoveModulatorMenu (int x, int y);
-    void showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback);
     juce::Point<int> toDrawer (int x, int y) const;
     Knob* knobHitAt (int x, int y) const;
     void markAndRepaint (Knob* knob);
@@ -342,6 +341,8 @@ private:
     bool freeSlotStillFree (const ModulatorTag& tag, const Knob& target);
     void dropTagOnTarget();
     void dropSourceCell (int x, int y);
+    bool openRemoveModulatorMenu (int x, int y);
+    void showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback);
     void removeModulatorFromKnob (int result, const juce::String& text);
     void removeModulatorFromDrawerKnob (int result, const juce::String& text, int rowRoute);
 

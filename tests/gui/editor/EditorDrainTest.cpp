@@ -146,4 +146,53 @@ namespace guitest
         drain();
         EXPECT_EQ (editor->getProgramNumberLabel().getText(), juce::String ("x"));
     }
+
+    TEST_F (EditorDrainTest, AProgramChangeReleasesHeldButtons)
+    {
+        using Editor = ZphsynthAAudioProcessorEditor;
+        openEditor();
+        drain();
+
+        for (auto id : { Editor::initButton, Editor::copyButton, Editor::nextButton, Editor::mapButton })
+            editor->getButton (id).setState (juce::Button::buttonDown);
+
+        selectProgram (5);
+        drain();
+
+        for (auto id : { Editor::initButton, Editor::copyButton, Editor::nextButton, Editor::mapButton })
+            EXPECT_EQ (editor->getButton (id).getState(), juce::Button::buttonNormal) << (int) id;
+    }
+
+    TEST_F (EditorDrainTest, EditingTheNameSwitchesTheButtonsOffAndBackAsTheProgramAllows)
+    {
+        using Editor = ZphsynthAAudioProcessorEditor;
+        synth->copyCurrentProgramToClipboard();
+        openEditor();
+        drain();
+        synth->setParameterNotifyingHost (idOf ("Master Gain"), 0.2f);
+        drain();
+        ASSERT_TRUE (editor->isButtonEnabled (Editor::revertButton));
+
+        editor->programNameEditorShown();
+
+        for (int id = 0; id < Editor::numButtons; ++id)
+            EXPECT_FALSE (editor->isButtonEnabled ((Editor::ButtonId) id)) << id;
+
+        // Lit ones keep their bright face in every state; the others are dim.
+        const auto& images = editor->getImageSet();
+        auto& revert = editor->getButton (Editor::revertButton);
+        EXPECT_TRUE (revert.getDownImage() == images.getButtonFace (ImageSet::findFaceIndex ("Revert"), ImageSet::mouseOverFace));
+        auto& init = editor->getButton (Editor::initButton);
+        EXPECT_TRUE (init.getOverImage() == images.getButtonFace (ImageSet::findFaceIndex ("Init"), ImageSet::normalFace));
+
+        editor->programNameEditorHidden();
+
+        for (auto id : { Editor::initButton, Editor::revertButton, Editor::nextButton, Editor::previousButton,
+                         Editor::copyButton, Editor::pasteButton, Editor::loadProgramButton, Editor::loadBankButton,
+                         Editor::saveProgramButton, Editor::saveBankButton, Editor::mapButton, Editor::guiButton })
+            EXPECT_TRUE (editor->isButtonEnabled (id)) << (int) id;
+
+        EXPECT_FALSE (editor->isButtonEnabled (Editor::highlightButton));
+        EXPECT_TRUE (init.getOverImage() == images.getButtonFace (ImageSet::findFaceIndex ("Init"), ImageSet::mouseOverFace));
+    }
 }

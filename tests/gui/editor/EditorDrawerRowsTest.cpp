@@ -90,6 +90,10 @@ namespace guitest
         expectRow (1, envRoute);
         expectRow (2, velRoute);
 
+        auto& window = showWindow (ZphsynthAAudioProcessorEditor::openWidth, ZphsynthAAudioProcessorEditor::editorHeight);
+        window.addAndMakeVisible (*editor);
+        keepImage (snapshot (window), "three-rows");
+
         const auto& first = editor->getDrawerRows().front();
         const auto& target = *synth->getParameterModel().parameterTable[(size_t) targets[0]];
         EXPECT_EQ (first.tile->line1, "Lfo1");
@@ -241,5 +245,23 @@ namespace guitest
             EXPECT_EQ (ring.muted, muted);
             EXPECT_EQ (tile.shownImage, muted ? &tile.bypassedImage : &tile.normalImage);
         }
+
+        // A route onto a drawer knob shows its mute only while the drawer is open.
+        const int amount = route + 36;
+        const int velRoute = routesOf (ModSource::vel).front();
+        ASSERT_TRUE (assignRoute (velRoute, amount));
+        drain();
+        const auto& mapRing = *drawerKnob (amount)->rings[ModSource::vel];
+
+        editor->closeDrawer();
+        synth->setModderMute (amount, ModSource::vel, true);
+        drain();
+        EXPECT_FALSE (mapRing.muted);
+
+        editor->openDrawer();
+        synth->setModderMute (amount, ModSource::vel, false);
+        synth->setModderMute (amount, ModSource::vel, true);
+        drain();
+        EXPECT_TRUE (mapRing.muted);
     }
 }

@@ -172,4 +172,29 @@ namespace guitest
 
         EXPECT_EQ (synth->getProgramName (program), name);
     }
+
+    TEST_F (EditorLifetimeTest, ClosingWithTheProgramPopupOpenDismissesItAndNothingReachesTheEditor)
+    {
+        auto& view = openEditor();
+        drain();
+        auto& window = showWindow (view.getWidth(), view.getHeight());
+        window.addAndMakeVisible (view);
+        const int program = synth->getCurrentProgram();
+
+        // Held down past the hold time, the next-program button opens the popup.
+        const auto button = view.getButton (ZphsynthAAudioProcessorEditor::nextButton).getBounds().getCentre();
+        mouseDown (button);
+        pumpMessages (700);
+        juce::Component::SafePointer<juce::CallOutBox> popup = view.getProgramPopupSlot();
+        ASSERT_NE (popup, nullptr);
+        ASSERT_TRUE (popup->isCurrentlyModal (false));
+
+        editor.reset();
+        pumpMessages (100);
+        mouseUp (button);
+
+        EXPECT_EQ (popup, nullptr);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ (synth->getCurrentProgram(), program);
+    }
 }

@@ -249,4 +249,34 @@ namespace guitest
         for (int i = 0; i < 20; ++i)
             EXPECT_NEAR (knobs[(size_t) i]->value, valueOf (knobs[(size_t) i]->parameterIndex), 1e-6f);
     }
+
+    TEST_F (EditorNoticeDrainTest, NoticesPiledUpWhileNobodyDrainsAreCompactedAndShownByOneTick)
+    {
+        openEditor();
+        drain();
+        editor->stopTimer();
+        const auto knobs = plainBackgroundKnobs();
+        ASSERT_GE (knobs.size(), 20u);
+
+        std::thread host ([&]
+        {
+            for (int round = 0; round < 200; ++round)
+                for (int i = 0; i < 20; ++i)
+                    synth->setParameter (knobs[(size_t) i]->parameterIndex, (float) ((round + i) % 97) / 97.0f);
+        });
+        host.join();
+
+        auto& queue = ProcessorTestAccess::notices (*synth);
+        EXPECT_EQ (queue.size(), 200 * 20);
+
+        // The processor's own timer keeps only the newest value of each parameter.
+        pumpMessages (2300);
+        EXPECT_EQ (queue.size(), 20);
+
+        drain();
+        EXPECT_EQ (queue.size(), 0);
+
+        for (int i = 0; i < 20; ++i)
+            EXPECT_NEAR (knobs[(size_t) i]->value, (float) ((199 + i) % 97) / 97.0f, 1e-6f);
+    }
 }
