@@ -1,8 +1,10 @@
-// What the sheet over the editor shows during a modulator drag: the tag's text at the
-// pointer, and the ring around a knob that would take the drop; both go at the release.
+// What the sheet over the editor shows during a drag: a modulator tag's text at the
+// pointer and the ring around a knob that would take the drop, or a source cell carried
+// along with its bypass mark when its route is muted; all of it goes at the release.
 #include "EditorMouseFixture.h"
 
 #include "look/ColourTable.h"
+#include "params/ParameterCatalogue.h"
 
 namespace guitest
 {
@@ -26,6 +28,19 @@ namespace guitest
                         ++count;
 
             return count;
+        }
+
+        /** How many opaque pixels of the picture the image does not show at the place. */
+        int countMissingPixels (const juce::Image& image, juce::Point<int> at, const juce::Image& picture)
+        {
+            int missing = 0;
+
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                    if (const auto pixel = picture.getPixelAt (x, y); pixel.getAlpha() == 255 && image.getPixelAt (at.x + x, at.y + y) != pixel)
+                        ++missing;
+
+            return missing;
         }
     }
 
@@ -62,5 +77,42 @@ namespace guitest
         EXPECT_EQ (countNewPixelsOf (before, released, textArea, colour), 0);
         keepImage (overEmpty, "tag-over-empty");
         keepImage (overKnob, "tag-over-knob");
+    }
+
+    TEST_F (DragFeedbackTest, ADraggedSourceCellIsCarriedWithItsBypassMarkWhenMuted)
+    {
+        for (const bool muted : { false, true })
+        {
+            SCOPED_TRACE (muted ? "muted" : "playing");
+            auto& view = openInWindow();
+            assignRoute ("Lfo1 Target1", "LPF Fc");
+            assignRoute ("Env1 Target1", "LPF Fc");
+            auto& knob = knobFor ("LPF Fc");
+
+            if (muted)
+            {
+                synth->setModderMute (knob.parameterIndex, ModSource::lfo1, true);
+                drain();
+            }
+
+            // Pressed 4 px across and 3 down into the first cell, carried to an empty place.
+            const auto grab = juce::Point<int> (4, 3);
+            const auto press = juce::Point<int> (knob.stripX, knob.stripY) + knob.stripCellOffset (0) + grab;
+            const juce::Point<int> carried (330, 270);
+            mouseDown (press);
+            mouseDrag (press.translated (0, 2));
+            mouseDrag (carried);
+            const auto during = snapshot (view);
+            mouseUp (carried);
+            const auto after = snapshot (view);
+
+            const auto& cell = view.getSourceTagImage (ModSource::lfo1, false);
+            const auto& mark = view.getBypassMark();
+            const auto place = carried - grab;
+            const juce::Image blank (juce::Image::ARGB, 1 + place.x + cell.getWidth(), 1 + place.y + cell.getHeight(), true);
+            ASSERT_GT (countMissingPixels (blank, place, muted ? mark : cell), 0) << "the picture has opaque pixels";
+            EXPECT_EQ (countMissingPixels (during, place, muted ? mark : cell), 0);
+            EXPECT_GT (countMissingPixels (after, place, cell), 0);
+        }
     }
 }
