@@ -8,6 +8,7 @@
 #include "params/ParameterModel.h"
 #include "params/PluginParameter.h"
 
+#include <array>
 #include <cmath>
 
 namespace guitest
@@ -133,6 +134,63 @@ namespace guitest
         const juce::Rectangle<int> box (x0, y0, 30, 20);
         EXPECT_EQ (countDifferences (before, held, box.getUnion (open.getButton (Editor::highlightButton).getBounds())), 0)
             << "only the drawer knob's box is drawn";
+    }
+
+    TEST_F (EditorHighlightTest, NoBoxCoversTheDrawerMargins)
+    {
+        synth->initProgram();
+        synth->setDrawerOpen (true);
+        showEditor();
+        ASSERT_EQ (addDrawerRows (9).size(), 9u);
+        drain();
+
+        // The lowest route-map knob of the last row and of the row above it.
+        const auto& parameters = synth->getParameterModel().parameterTable;
+        std::array<int, 2> maps { -1, -1 };
+        const float lastRowTop = 8 * 67.0f;
+
+        for (int id = 0; id < ::numParameters; ++id)
+        {
+            auto* knob = dynamic_cast<Knob*> (editor->getControlTable()[(size_t) id].drawer);
+
+            if (parameters[(size_t) id]->kind != ParamKind::routeMap || knob == nullptr)
+                continue;
+
+            auto& slot = maps[knob->centreY > lastRowTop ? 1 : 0];
+            if (knob->centreY > lastRowTop - 67.0f && slot < 0)
+                slot = id;
+        }
+
+        ASSERT_GE (maps[0], 0);
+        ASSERT_GE (maps[1], 0);
+        synth->assignParameterToController (30, maps[0]);
+        synth->assignParameterToController (31, maps[1]);
+
+        auto& view = showEditor();
+        ASSERT_TRUE (view.isButtonEnabled (Editor::highlightButton));
+        const float scroll = (float) view.getDrawerViewport().getViewPositionY();
+        auto boxOf = [&] (int id)
+        {
+            const auto& knob = dynamic_cast<Knob&> (*view.getControlTable()[(size_t) id].drawer);
+            return juce::Rectangle<int> (edgeBefore (656.0f + knob.centreX, 15.0f),
+                                         edgeBefore (knob.centreY + 14.0f - scroll, 10.0f), 30, 20);
+        };
+
+        const juce::Rectangle<int> bottomMargin (655, 580, 340, 14);
+        ASSERT_TRUE (boxOf (maps[1]).intersects (bottomMargin));
+        ASSERT_FALSE (boxOf (maps[0]).intersects (bottomMargin));
+
+        const auto before = snapshot (view);
+        const auto held = snapshotWithHighlightHeld();
+        const auto inView = boxOf (maps[0]);
+        EXPECT_TRUE (pixelIs (held, inView.getTopLeft() + juce::Point<int> (2, 2), boxColour, 1));
+
+        int marginChanges = 0;
+        for (int y = bottomMargin.getY(); y < bottomMargin.getBottom(); ++y)
+            for (int x = bottomMargin.getX(); x < bottomMargin.getRight(); ++x)
+                marginChanges += before.getPixelAt (x, y) != held.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (marginChanges, 0);
     }
 
     TEST_F (EditorHighlightTest, NeitherOverlayTakesAPress)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "EditorFixture.h"
+#include "RoutedEditorFixture.h"
 
 namespace guitest
 {
     /** An editor on the real processor, shown in a window as wide as the open drawer, so
         that presses reach it through the window's peer at editor coordinates. */
-    class WindowedEditorFixture : public EditorFixture
+    class WindowedEditorFixture : public RoutedEditorFixture
     {
     protected:
         using Editor = ZphsynthAAudioProcessorEditor;
