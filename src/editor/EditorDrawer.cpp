@@ -12,6 +12,9 @@ namespace
     constexpr std::array<float, 4> drawerKnobX { 92.5f, 171.5f, 236.5f, 298.5f };
     constexpr std::array<const char*, 4> drawerKnobCaptions { "Low", "High", "Amnt", "Offset" };
     constexpr float drawerKnobSize = 27.0f, drawerKnobImageScale = 3.25f;
+
+    /** The centre height of the first row's knobs; each row is one row height lower. */
+    constexpr float drawerTop = 43.5f;
     constexpr int drawerStripDx = -33, drawerStripDy = -39;
 
     /** A requested scroll offset at or below this keeps the slider where it is. */
