@@ -357,7 +357,6 @@ private:
     std::unique_ptr<MouseClickTimer1> clickTimer;
 
     // The drawer's geometry and state
-    float drawerTop = 43.5f;
     int drawerRowHeight = 67, drawerContentHeight = 0, drawerScrollOffset = 0,
         drawerSliderHeight = drawerSliderMinimumHeight;
     bool drawerSliderShown = false;
