@@ -81,6 +81,9 @@ void ZphsynthAAudioProcessorEditor::handleNotice (const ChangeNotice& notice)
     {
         case ChangeNotice::valueChange:
         {
+            if (notice.index < 0 || notice.index >= (int) controlTable.size())
+                return;
+
             updateParameterDisplay (notice.index, notice.value);
             const int display = facing.getParameterModel().parameterTable[(size_t) notice.index]->waveDisplay;
 

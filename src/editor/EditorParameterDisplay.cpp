@@ -88,10 +88,23 @@ namespace
     constexpr float envelopeSyncOff = 0.125f;
 }
 
+// A knob whose scale a Sync switch turns from free time to beats, as offsets from that
+// switch's id: the knob and the switch's Sync Range.
+struct ZphsynthAAudioProcessorEditor::SyncedTimeKnob
+{
+    int knobOffset, rangeOffset;
+    ImageSet::LabelSet ImageSet::* freeLabels;
+    const char* freeCaption;
+    const char* syncedCaption;
+};
+
 // The families in the order their name tests are tried; nested in the editor to reach its
 // private relabelling steps.
 struct ZphsynthAAudioProcessorEditor::RelabelTable
 {
+    static constexpr SyncedTimeKnob lfoRate { 2, 6, &ImageSet::hertzLabels, "Hz", "Ppb" };
+    static constexpr SyncedTimeKnob portamentoTime { 4, 5, &ImageSet::secondsLabels, "Sec", "Beats" };
+
     static constexpr RelabelFamily families[]
     {
         // exact              prefix        suffix        contains       not prefix  not contains
@@ -321,30 +334,28 @@ void ZphsynthAAudioProcessorEditor::relabelEnvelopeTimes (int syncId, float valu
 
 void ZphsynthAAudioProcessorEditor::relabelLfoRate (int syncId, float value)
 {
-    constexpr int rateOffset = 2, rangeOffset = 6;
-    const bool synced = value >= 0.5f;
-
-    if (synced)
-        relabel (knobOf (syncId + rateOffset), images->beatLabels[(size_t) syncRangeRow (controlValue (syncId + rangeOffset))],
-                 true, "Ppb");
-    else
-        relabel (knobOf (syncId + rateOffset), images->hertzLabels, false, "Hz");
-
-    showSyncRangeToggle (dynamic_cast<Toggle*> (controlTable[(size_t) (syncId + rangeOffset)].main), synced);
+    relabelSyncSwitch (syncId, value, RelabelTable::lfoRate,
+                       dynamic_cast<Toggle*> (controlTable[(size_t) (syncId + RelabelTable::lfoRate.rangeOffset)].main));
 }
 
 void ZphsynthAAudioProcessorEditor::relabelPortamentoTime (int syncId, float value)
 {
-    constexpr int timeOffset = 4, rangeOffset = 5;
+    relabelSyncSwitch (syncId, value, RelabelTable::portamentoTime, portamentoSyncRangeToggle);
+}
+
+void ZphsynthAAudioProcessorEditor::relabelSyncSwitch (int syncId, float value, const SyncedTimeKnob& knob,
+                                                       Toggle* rangeToggle)
+{
     const bool synced = value >= 0.5f;
 
     if (synced)
-        relabel (knobOf (syncId + timeOffset), images->beatLabels[(size_t) syncRangeRow (controlValue (syncId + rangeOffset))],
-                 true, "Beats");
+        relabel (knobOf (syncId + knob.knobOffset),
+                 images->beatLabels[(size_t) syncRangeRow (controlValue (syncId + knob.rangeOffset))],
+                 true, knob.syncedCaption);
     else
-        relabel (knobOf (syncId + timeOffset), images->secondsLabels, false, "Sec");
+        relabel (knobOf (syncId + knob.knobOffset), (*images).*(knob.freeLabels), false, knob.freeCaption);
 
-    showSyncRangeToggle (portamentoSyncRangeToggle, synced);
+    showSyncRangeToggle (rangeToggle, synced);
 }
 
 void ZphsynthAAudioProcessorEditor::relabelLfoWave (int directionId, float value)
@@ -388,19 +399,21 @@ void ZphsynthAAudioProcessorEditor::relabelClampedRows (int clampId, float value
 
 void ZphsynthAAudioProcessorEditor::relabelLfoRateRange (int rangeId, float value)
 {
-    relabelSyncedTime (rangeId, value, -6, -4, "Ppb");
+    relabelSyncRange (rangeId, value, RelabelTable::lfoRate);
 }
 
 void ZphsynthAAudioProcessorEditor::relabelPortamentoTimeRange (int rangeId, float value)
 {
-    relabelSyncedTime (rangeId, value, -5, -1, "Beats");
+    relabelSyncRange (rangeId, value, RelabelTable::portamentoTime);
 }
 
-void ZphsynthAAudioProcessorEditor::relabelSyncedTime (int rangeId, float value, int syncOffset, int knobOffset,
-                                                       const char* caption)
+void ZphsynthAAudioProcessorEditor::relabelSyncRange (int rangeId, float value, const SyncedTimeKnob& knob)
 {
-    if (controlValue (rangeId + syncOffset) > 0.5f)
-        relabel (knobOf (rangeId + knobOffset), images->beatLabels[(size_t) syncRangeRow (value)], true, caption);
+    const int syncId = rangeId - knob.rangeOffset;
+
+    if (controlValue (syncId) > 0.5f)
+        relabel (knobOf (syncId + knob.knobOffset), images->beatLabels[(size_t) syncRangeRow (value)], true,
+                 knob.syncedCaption);
 }
 
 void ZphsynthAAudioProcessorEditor::relabelSymmetry (int wavetypeId, float value)

@@ -270,6 +270,7 @@ private:
 
     // Values, routes and relabelling (EditorParameterDisplay.cpp)
     struct RelabelTable;
+    struct SyncedTimeKnob;
     void wireRoute (int assignmentId, float value);
     void relabelDependents (int parameterId, float value);
     void relabel (Knob* knob, const ImageSet::LabelSet& labels, bool discrete, const juce::String& caption);
@@ -280,7 +281,8 @@ private:
     void relabelClampedRows (int clampId, float value);
     void relabelLfoRateRange (int rangeId, float value);
     void relabelPortamentoTimeRange (int rangeId, float value);
-    void relabelSyncedTime (int rangeId, float value, int syncOffset, int knobOffset, const char* caption);
+    void relabelSyncSwitch (int syncId, float value, const SyncedTimeKnob& knob, Toggle* rangeToggle);
+    void relabelSyncRange (int rangeId, float value, const SyncedTimeKnob& knob);
     void relabelSymmetry (int wavetypeId, float value);
     Knob* knobOf (int parameterId) const;
     float controlValue (int parameterId) const;
@@ -392,7 +394,6 @@ private:
     std::unique_ptr<MouseClickTimer1> clickTimer;
 
     // The drawer's geometry and state
-    float drawerTop = 43.5f;
     int drawerRowHeight = 67, drawerContentHeight = 0, drawerScrollOffset = 0,
         drawerSliderHeight = drawerSliderMinimumHeight;
     bool drawerSliderShown = false;
