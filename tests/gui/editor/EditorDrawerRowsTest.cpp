@@ -90,9 +90,8 @@ namespace guitest
         expectRow (1, envRoute);
         expectRow (2, velRoute);
 
-        auto& window = showWindow (ZphsynthAAudioProcessorEditor::openWidth, ZphsynthAAudioProcessorEditor::editorHeight);
-        window.addAndMakeVisible (*editor);
-        keepImage (snapshot (window), "three-rows");
+        showEditorInWindow();
+        keepImage (snapshot (*editor), "three-rows");
 
         const auto& first = editor->getDrawerRows().front();
         const auto& target = *synth->getParameterModel().parameterTable[(size_t) targets[0]];
