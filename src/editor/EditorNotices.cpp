@@ -4,12 +4,17 @@
 
 #include "panels/DrawerGlass.h"
 #include "panels/HighlightGlass.h"
+#include "panels/ccGUIComponent.h"
 #include "params/ParameterModel.h"
 #include "params/PluginParameter.h"
 
 namespace
 {
     constexpr int noticeChunk = 256;
+    constexpr int drainLockOwner = 66, mutesLockOwner = 65, orderLockOwner = 58;
+
+    /** A modulator-order notice codes its move as from × orderCodeBase + to. */
+    constexpr int orderCodeBase = 1000;
     constexpr int programsPerBank = EditorFacingProcessor::programsPerBank;
 
     /** "00" .. "74", a blank and the name: a program's row in the program popup. */
@@ -28,17 +33,7 @@ namespace
 
 void ZphsynthAAudioProcessorEditor::timerCallback()
 {
-    noticeBatch.clear();
-    std::array<ChangeNotice, noticeChunk> chunk;
-
-    for (;;)
-    {
-        const int count = facing.drainNotices (chunk.data(), noticeChunk);
-        noticeBatch.insert (noticeBatch.end(), chunk.begin(), chunk.begin() + count);
-
-        if (count < noticeChunk)
-            break;
-    }
+    moveNoticesOut();
 
     if (noticeBatch.empty())
         return;
@@ -51,7 +46,33 @@ void ZphsynthAAudioProcessorEditor::timerCallback()
         programChanged = programChanged || notice.kind == ChangeNotice::programChanged;
     }
 
+    noticeBatch.clear();
     updateRevertFaces (programChanged);
+}
+
+void ZphsynthAAudioProcessorEditor::moveNoticesOut()
+{
+    noticeBatch.clear();
+    std::array<ChangeNotice, noticeChunk> chunk;
+    int count = facing.drainNotices (chunk.data(), noticeChunk);
+
+    if (count == 0)
+        return;
+
+    // The rest of a long queue leaves under one hold of the lock rather than one per
+    // chunk, so that MIDI handling, which only tries the lock, is refused at most once.
+    const ProcessorLock::ScopedWrite scope (facing.getControlLock());
+    facing.setLockOwner (drainLockOwner);
+
+    for (;;)
+    {
+        noticeBatch.insert (noticeBatch.end(), chunk.begin(), chunk.begin() + count);
+
+        if (count < noticeChunk)
+            break;
+
+        count = facing.drainNotices (chunk.data(), noticeChunk);
+    }
 }
 
 void ZphsynthAAudioProcessorEditor::handleNotice (const ChangeNotice& notice)
@@ -60,6 +81,9 @@ void ZphsynthAAudioProcessorEditor::handleNotice (const ChangeNotice& notice)
     {
         case ChangeNotice::valueChange:
         {
+            if (notice.index < 0 || notice.index >= (int) controlTable.size())
+                return;
+
             updateParameterDisplay (notice.index, notice.value);
             const int display = facing.getParameterModel().parameterTable[(size_t) notice.index]->waveDisplay;
 
@@ -79,22 +103,47 @@ void ZphsynthAAudioProcessorEditor::handleNotice (const ChangeNotice& notice)
 
         case ChangeNotice::drawerScroll:
             layoutDrawer (notice.value);
-            facing.setDrawerScroll (drawerScrollOffset);
+            keepDrawerScroll();
             return;
 
         case ChangeNotice::ringsRestored:
+            restoreRingsMutesAndOrders();
+            return;
+
+        case ChangeNotice::controllerLearned:
+            controllerLearned (notice.index, notice.extra);
+            return;
+
         case ChangeNotice::drawerRowsSwapped:
+            swapDrawerRows (~notice.index, notice.extra);
+            return;
+
         case ChangeNotice::modulatorMuted:
+        {
+            const bool muted = notice.extra > 0;
+            applyModulatorMute (~notice.index, muted ? notice.extra - 1 : ~notice.extra, muted);
+            return;
+        }
+
         case ChangeNotice::modulatorOrder:
+            applyModulatorOrder (~notice.index, notice.extra / orderCodeBase, notice.extra % orderCodeBase);
             return;
 
         case ChangeNotice::bankBaseline:
         case ChangeNotice::controllerMapsDropped:
-        case ChangeNotice::controllerLearned:
         default:
             finishNoticeHandling();
             return;
     }
+}
+
+void ZphsynthAAudioProcessorEditor::controllerLearned (int controller, int parameterId)
+{
+    // The controller call-out, while open, shows the new mapping in the parameter's row.
+    if (controllerPanel != nullptr)
+        controllerPanel->showLearnedController (controller, parameterId);
+
+    finishNoticeHandling();
 }
 
 void ZphsynthAAudioProcessorEditor::finishNoticeHandling()
@@ -105,15 +154,6 @@ void ZphsynthAAudioProcessorEditor::finishNoticeHandling()
 void ZphsynthAAudioProcessorEditor::updateHighlightButton()
 {
     setButtonLit (highlightButton, facing.hasControllerMappings());
-}
-
-void ZphsynthAAudioProcessorEditor::updateParameterDisplay (int parameterId, float value)
-{
-    if (parameterId < 0 || parameterId >= (int) controlTable.size())
-        return;
-
-    if (auto* control = controlTable[(size_t) parameterId].main)
-        control->setNormalisedValue (value);
 }
 
 void ZphsynthAAudioProcessorEditor::updateProgramLabels (bool programChanged)
@@ -175,50 +215,173 @@ void ZphsynthAAudioProcessorEditor::updateRevertFaces (bool programChanged)
 }
 
 //==============================================================================
-void ZphsynthAAudioProcessorEditor::layoutDrawer (double requestedOffset)
+void ZphsynthAAudioProcessorEditor::restoreRingsMutesAndOrders()
 {
-    const int drawerHeight = editorHeight - 2 * drawerMargin;
-    const bool open = facing.getDrawerOpen();
-    bool sliderChanged = false;
+    restoreSelectedRings();
+    restoreMutes();
+    restoreOrders();
+}
 
-    drawerContentHeight = (int) drawerTiles.size() * drawerRowHeight + drawerContentBelowRows;
-    const int glassHeight = std::max (drawerContentHeight, drawerHeight);
+Knob* ZphsynthAAudioProcessorEditor::findMainPanelKnob (int parameterId) const
+{
+    auto* knob = knobOf (parameterId);
+    return knob != nullptr && ! knob->isSatellite ? knob : nullptr;
+}
 
-    if (drawerGlass->getHeight() != glassHeight)
-        drawerGlass->setSize (drawerGlass->getWidth(), glassHeight);
+Knob* ZphsynthAAudioProcessorEditor::findDrawerKnob (int parameterId) const
+{
+    if (parameterId < 0 || parameterId >= (int) controlTable.size())
+        return nullptr;
 
-    if (drawerContentHeight > drawerHeight)
+    return dynamic_cast<Knob*> (controlTable[(size_t) parameterId].drawer);
+}
+
+void ZphsynthAAudioProcessorEditor::restoreSelectedRings()
+{
+    for (const auto& ring : facing.getSelectedRings())
     {
-        if (open && ! drawerSliderShown)
+        auto* knob = findMainPanelKnob (ring.parameterId);
+
+        if (knob == nullptr)
+            knob = findDrawerKnob (ring.parameterId);
+
+        if (knob == nullptr)
         {
-            addAndMakeVisible (*drawerSlider);
-            sliderChanged = true;
+            // Stale: the parameter has no knob in this editor.
+            facing.deselectRing (ring.parameterId, ring.slot);
+            continue;
         }
 
-        const int excess = drawerContentHeight - drawerHeight;
-        drawerSliderHeight = std::min (editorHeight - 4 * drawerMargin, (int) (excess * 0.2 + drawerSliderMinimumHeight));
-        drawerSlider->setBounds (openWidth - drawerSliderWidth, 2 * drawerMargin, drawerSliderWidth, drawerSliderHeight);
-
-        const int current = juce::roundToInt (drawerSlider->getMaximum() - drawerSlider->getValue());
-        const double wanted = juce::jlimit (0.0, (double) excess,
-                                            requestedOffset > -5.0 ? excess - requestedOffset : (double) (excess - current));
-        drawerSlider->setRange (0.0, excess, 0.0);
-        drawerSlider->setValue (wanted, juce::sendNotificationAsync);
-        drawerSliderShown = true;
+        knob->layoutSatellites (ring.slot);
+        knob->markDirty();
+        knob->component->repaint();
     }
-    else
+}
+
+void ZphsynthAAudioProcessorEditor::restoreMutes()
+{
+    for (const auto& mute : facing.getModderMutes())
     {
-        if (drawerSliderShown && open)
-        {
-            removeChildComponent (drawerSlider.get());
-            sliderChanged = true;
-        }
+        auto* knob = findMainPanelKnob (mute.parameterId);
+        const bool onMainPanel = knob != nullptr;
 
-        drawerScrollOffset = 0;
-        drawerViewport->setViewPosition (0, 0);
-        drawerSliderShown = false;
+        if (! onMainPanel)
+            knob = findDrawerKnob (mute.parameterId);
+
+        if (knob == nullptr || mute.slot < 0 || mute.slot >= numModSources)
+            continue;
+
+        auto& ring = *knob->rings[(size_t) mute.slot];
+        ring.muted = true;
+
+        if (onMainPanel && ring.assignmentId != -1)
+            showRowMuted (ring.assignmentId, true);
+
+        knob->markDirty();
+        knob->component->repaint();
+    }
+}
+
+void ZphsynthAAudioProcessorEditor::restoreOrders()
+{
+    const auto restore = [this] (Knob& knob)
+    {
+        const auto order = facing.getModderOrder (knob.getParameterIndex());
+
+        if (order.empty())
+            return;
+
+        auto restored = knob.sourceOrder;
+        restored.fill (-1);
+        std::copy_n (order.begin(), std::min (order.size(), restored.size()), restored.begin());
+
+        if (restored == knob.sourceOrder)
+            return;
+
+        knob.sourceOrder = restored;
+        knob.markDirty();
+        knob.component->repaint();
+    };
+
+    for (auto& knob : knobs)
+        restore (*knob);
+
+    for (auto& row : drawerRows)
+        for (auto& knob : row.knobs)
+            restore (*knob);
+}
+
+void ZphsynthAAudioProcessorEditor::showRowMuted (int assignmentId, bool muted)
+{
+    for (auto& row : drawerRows)
+    {
+        if (row.assignmentId != assignmentId)
+            continue;
+
+        row.tile->shownImage = muted ? &row.tile->bypassedImage : &row.tile->normalImage;
+        row.tile->repaint();
+        break;
     }
 
-    if (sliderChanged)
-        repaint();
+    drawerGlass->repaint();
+}
+
+//==============================================================================
+void ZphsynthAAudioProcessorEditor::applyModulatorMute (int parameterId, int slot, bool muted)
+{
+    if (slot < 0 || slot >= numModSources)
+        return;
+
+    auto* knob = findMainPanelKnob (parameterId);
+    const bool onMainPanel = knob != nullptr;
+
+    if (! onMainPanel && facing.getDrawerOpen() && ! drawerRows.empty())
+        knob = findDrawerKnob (parameterId);
+
+    if (knob == nullptr)
+        return;
+
+    const ProcessorLock::ScopedRead scope (facing.getProgramLock());
+    facing.setLockOwner (mutesLockOwner);
+    auto& ring = *knob->rings[(size_t) slot];
+
+    if (ring.assignmentId == -1)
+        return;
+
+    ring.muted = muted;
+
+    if (onMainPanel)
+        showRowMuted (ring.assignmentId, muted);
+
+    knob->markDirty();
+    knob->component->repaint();
+    updateRevertFaces (false);
+}
+
+void ZphsynthAAudioProcessorEditor::applyModulatorOrder (int parameterId, int from, int to)
+{
+    auto* knob = findMainPanelKnob (parameterId);
+
+    if (knob == nullptr && facing.getDrawerOpen())
+        knob = findDrawerKnob (parameterId);
+
+    const int last = numModSources - 1;
+
+    if (knob == nullptr || from < 0 || from > last || to < 0 || to > last)
+        return;
+
+    const ProcessorLock::ScopedWrite programScope (facing.getProgramLock());
+    const ProcessorLock::ScopedWrite controlScope (facing.getControlLock());
+    facing.setLockOwner (orderLockOwner);
+
+    auto& order = knob->sourceOrder;
+    const int moved = order[(size_t) from];
+    std::copy (order.begin() + from + 1, order.end(), order.begin() + from);
+    order[(size_t) last] = -1;
+    std::copy_backward (order.begin() + to, order.end() - 1, order.end());
+    order[(size_t) to] = moved;
+
+    knob->markDirty();
+    knob->component->repaint();
+    updateRevertFaces (false);
 }

@@ -87,10 +87,6 @@ void ZphsynthAAudioProcessorEditor::renderBackground()
     backgroundImage = image;
 }
 
-void ZphsynthAAudioProcessorEditor::paintHighlightOverlay (juce::Graphics&)
-{
-}
-
 //==============================================================================
 void ZphsynthAAudioProcessorEditor::redrawTagImages()
 {

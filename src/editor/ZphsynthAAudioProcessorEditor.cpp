@@ -4,8 +4,12 @@
 
 #include "look/CaptionFont.h"
 #include "panels/AlertPanel.h"
+#include "panels/DRVPanel.h"
 #include "panels/DrawerGlass.h"
+#include "panels/FilePanelSet.h"
 #include "panels/HighlightGlass.h"
+#include "panels/ccGUIComponent.h"
+#include "panels/guiGUIComponent.h"
 #include "params/ParameterModel.h"
 #include "params/PinkNoise.h"
 #include "processor/ZphsynthAAudioProcessor.h"
@@ -113,13 +117,19 @@ ZphsynthAAudioProcessorEditor::~ZphsynthAAudioProcessorEditor()
     releaseOwnModals();
 
     alertPanel.reset();
+    filePanelSet.reset();
+    aboutPanel.reset();
     for (auto& button : buttons)
         button.reset();
 
     programNameLabel.reset();
     programNumberLabel.reset();
     bankNameLabel.reset();
+    controllerPanel.reset();
+    colourPanel.reset();
     backgroundImage = {};
+    drawerTiles.clear();
+    drawerRows.clear();
     drawerViewport.reset();
     drawerGlass.reset();
     highlightGlass.reset();
@@ -262,22 +272,14 @@ void ZphsynthAAudioProcessorEditor::openDrawer()
 
 void ZphsynthAAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    if (slider != drawerSlider.get())
+    // A notification posted before the content came to fit would scroll what cannot be.
+    if (slider != drawerSlider.get() || ! drawerSliderShown)
         return;
 
     drawerScrollOffset = juce::roundToInt (drawerSlider->getMaximum() - drawerSlider->getValue());
     drawerViewport->setViewPosition (0, drawerScrollOffset);
     facing.setDrawerScroll (drawerScrollOffset);
     repaint();
-}
-
-void ZphsynthAAudioProcessorEditor::buttonClicked (juce::Button*)
-{
-}
-
-void ZphsynthAAudioProcessorEditor::clickTimerFired()
-{
-    clickTimer->stopTimer();
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "editor/WaveformPlot.h"
 #include "editor/widgets/CaptionText.h"
 #include "editor/widgets/Knob.h"
+#include "editor/widgets/LComp.h"
 #include "editor/widgets/PopButton.h"
 #include "editor/widgets/ProgNameLabel.h"
 #include "editor/widgets/ModSourceTag.h"
@@ -25,7 +26,11 @@
 class AlertPanel;
 struct EditorControlRow;
 class DrawerGlass;
+class DRVPanel;
+class FilePanelSet;
 class HighlightGlass;
+class ccGUIComponent;
+class guiGUIComponent;
 class ZphsynthAAudioProcessor;
 
 /** The plug-in's window: a fixed layout of knobs, toggles, captions and buttons over a
@@ -76,6 +81,14 @@ public:
     void timerCallback() override;
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
+    void buttonStateChanged (juce::Button* button) override;
+
+    /** Gives the button of a file-panel mode (FCPanel::Mode) its usual faces back; the
+        panel calls it whenever it closes. */
+    void setFileButtonFaces (int mode);
+
+    /** Opens the about box over the editor; a press on the version label asks for it. */
+    void openAboutPanel();
 
     /** Draws the background image again from the current colours and captions. */
     void renderBackground();
@@ -89,14 +102,38 @@ public:
     /** Widens the editor and shows the drawer. */
     void openDrawer();
 
+    /** Narrows the editor to its main area; the drawer's rows stay as they are. */
+    void closeDrawer();
+
     /** Redraws the waveform of each oscillator whose parameters changed. */
     void redrawWaveDisplays();
 
     /** Ends a click sequence when the click window runs out. */
     void clickTimerFired();
 
-    /** Shows a parameter's new value on its control. */
+    // The editor handles the mouse for its knobs, toggles, tags and strips (EditorMouse.cpp)
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    /** Shows a parameter's new value on its control; a route's selector wires or unwires
+        the route, and a few settings relabel the knobs whose scale they set. */
     void updateParameterDisplay (int parameterId, float value);
+
+    /** Takes down what shows a route: its satellites' bindings, its drawer row and the
+        routes onto its own maps. */
+    void removeRouteControls (int assignmentId);
+
+    /** Shows a route as muted or active on its target's ring and drawer tile. */
+    void applyModulatorMute (int parameterId, int slot, bool muted);
+
+    /** Moves a source within a knob's strip order, as the processor has already done. */
+    void applyModulatorOrder (int parameterId, int from, int to);
+
+    /** Puts the drawer rows in the order of the processor's drawer elements, after two
+        elements were swapped there. */
+    void swapDrawerRows (int a, int b);
 
     /** Draws what follows the pointer over the editor; nothing while nothing is dragged. */
     void paintHighlightOverlay (juce::Graphics& g);
@@ -119,6 +156,21 @@ public:
 
     //==============================================================================
     // What tests and the panels read
+    /** A modulation-drawer row: the route it shows, its map knobs in Low, High, Amount,
+        Offset order, and its tile. */
+    struct DrawerRow
+    {
+        int assignmentId = -1;
+        std::vector<std::unique_ptr<Knob>> knobs;
+        std::unique_ptr<LComp> tile;
+    };
+
+    const std::vector<DrawerRow>& getDrawerRows() const noexcept        { return drawerRows; }
+    juce::Slider& getDrawerSlider() const noexcept                      { return *drawerSlider; }
+    DrawerGlass& getDrawerGlass() const noexcept                        { return *drawerGlass; }
+    int getDrawerScrollOffset() const noexcept                          { return drawerScrollOffset; }
+    int getDrawerContentHeight() const noexcept                         { return drawerContentHeight; }
+    bool isDrawerSliderShown() const noexcept                           { return drawerSliderShown; }
     const std::vector<ControlEntry>& getControlTable() const noexcept   { return controlTable; }
     const std::vector<std::unique_ptr<Knob>>& getKnobs() const noexcept  { return knobs; }
     const std::vector<std::unique_ptr<Toggle>>& getToggles() const noexcept { return toggles; }
@@ -135,6 +187,10 @@ public:
     AlertPanel& getAlertPanel() const noexcept                          { return *alertPanel; }
     juce::Viewport& getDrawerViewport() const noexcept                  { return *drawerViewport; }
     HighlightGlass& getHighlightGlass() const noexcept                  { return *highlightGlass; }
+    FilePanelSet* getFilePanelSet() const noexcept                      { return filePanelSet.get(); }
+    ccGUIComponent* getControllerPanel() const noexcept                 { return controllerPanel.get(); }
+    guiGUIComponent* getColourPanel() const noexcept                    { return colourPanel.get(); }
+    DRVPanel* getAboutPanel() const noexcept                            { return aboutPanel.get(); }
     const juce::Image& getBackgroundImage() const noexcept              { return backgroundImage; }
     const ImageSet& getImageSet() const noexcept                        { return *images; }
     Toggle* getPortamentoSyncRangeToggle() const noexcept               { return portamentoSyncRangeToggle; }
@@ -144,6 +200,8 @@ public:
     // WidgetHost
     EditorFacingProcessor& getProcessor() override      { return facing; }
     const ColourTable& getColours() override            { return colours; }
+    ColourTable& getEditableColours() override          { return colours; }
+    void coloursChanged() override;
     const QZLookAndFeel& getLook() override             { return *lookAndFeel; }
     juce::Component& getControlParent() override        { return *this; }
     const Knob* getPressedKnob() override               { return pressedKnob; }
@@ -195,12 +253,60 @@ private:
     void setButtonLit (ButtonId id, bool lit);
 
     // The notice drain (EditorNotices.cpp)
+    void moveNoticesOut();
     void handleNotice (const ChangeNotice& notice);
     void finishNoticeHandling();
+    void controllerLearned (int controller, int parameterId);
     void updateHighlightButton();
-    void layoutDrawer (double requestedOffset);
     void updateProgramLabels (bool programChanged);
     void updateRevertFaces (bool programChanged);
+    void restoreRingsMutesAndOrders();
+    void restoreSelectedRings();
+    void restoreMutes();
+    void restoreOrders();
+    Knob* findMainPanelKnob (int parameterId) const;
+    Knob* findDrawerKnob (int parameterId) const;
+    void showRowMuted (int assignmentId, bool muted);
+
+    // Values, routes and relabelling (EditorParameterDisplay.cpp)
+    struct RelabelTable;
+    struct SyncedTimeKnob;
+    void wireRoute (int assignmentId, float value);
+    void relabelDependents (int parameterId, float value);
+    void relabel (Knob* knob, const ImageSet::LabelSet& labels, bool discrete, const juce::String& caption);
+    void relabelEnvelopeTimes (int syncId, float value);
+    void relabelLfoRate (int syncId, float value);
+    void relabelPortamentoTime (int syncId, float value);
+    void relabelLfoWave (int directionId, float value);
+    void relabelClampedRows (int clampId, float value);
+    void relabelLfoRateRange (int rangeId, float value);
+    void relabelPortamentoTimeRange (int rangeId, float value);
+    void relabelSyncSwitch (int syncId, float value, const SyncedTimeKnob& knob, Toggle* rangeToggle);
+    void relabelSyncRange (int rangeId, float value, const SyncedTimeKnob& knob);
+    void relabelSymmetry (int wavetypeId, float value);
+    Knob* knobOf (int parameterId) const;
+    float controlValue (int parameterId) const;
+    void showSyncRangeToggle (Toggle* toggle, bool shown);
+
+    // The modulation drawer (EditorDrawer.cpp)
+    void layoutDrawer (double requestedOffset);
+    void keepDrawerScroll();
+    void buildDrawerRow (int assignmentId, Knob& host, int slot, int target);
+    void placeDrawerRows();
+    void forgetInteractionWith (const Knob& knob);
+
+    // The buttons' operations and the panels they open (EditorButtons.cpp)
+    void copyProgram();
+    void pasteProgram();
+    void openFilePanel (int mode, ButtonId button);
+    void openControllerPanel();
+    void controllerPanelDismissed();
+    void openColourPanel();
+    void setUsualFaces (ButtonId id);
+    void setHeldFaces (ButtonId id);
+
+    // The controller boxes drawn while H/light is held (EditorHighlight.cpp)
+    void paintControllerBoxes (juce::Graphics& g);
 
     // A colour change, after the image set redrew its own images (EditorPainting.cpp)
     void redrawTagImages() override;
@@ -209,6 +315,38 @@ private:
 
     // Modal components (EditorModals.cpp)
     void releaseOwnModals();
+
+    // The mouse (EditorMouse.cpp)
+    bool programMovedSincePress();
+    void rememberPressProgram();
+    bool pressOnDrawerMargin (int x, int y) const;
+    bool pressOnHandleOrAbout (int x, int y);
+    bool pressOnToggle (int x, int y);
+    juce::Point<int> toDrawer (int x, int y) const;
+    Knob* knobHitAt (int x, int y) const;
+    void markAndRepaint (Knob* knob);
+    void resolveClick (int x, int y, int downs, bool held);
+    bool startTagDrag();
+    bool startSourceDrag (int x, int y);
+    bool startSourceDragOn (Knob& knob, juce::Point<int> at, juce::Point<int> pointer, bool inDrawer);
+    bool clickOnKnob (Knob& knob, int x, int y, int downs, bool held, int ringLockOwner);
+    void toggleRingSelection (Knob& knob, int source, int ringLockOwner);
+    void dragTagOver (int x, int y);
+    void dropModulatorOnKnob (int x, int y);
+    bool pressProgramDiffers();
+    void endPointerInteraction (bool keepToggle);
+    void showAboutPanel();
+
+    // Modulator drag and drop (EditorModulatorDrop.cpp)
+    bool findFreeTargetSlot (ModulatorTag& tag);
+    bool canAssignModulation (const Knob& knob, const ModulatorTag& tag);
+    bool freeSlotStillFree (const ModulatorTag& tag, const Knob& target);
+    void dropTagOnTarget();
+    void dropSourceCell (int x, int y);
+    bool openRemoveModulatorMenu (int x, int y);
+    void showRemoveModulatorMenu (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback);
+    void removeModulatorFromKnob (int result, const juce::String& text);
+    void removeModulatorFromDrawerKnob (int result, const juce::String& text, int rowRoute);
 
     //==============================================================================
     static constexpr float toggleCell = 9.0f;
@@ -244,6 +382,10 @@ private:
     juce::Component::SafePointer<juce::CallOutBox> programPopup;
 
     std::unique_ptr<AlertPanel> alertPanel;
+    std::unique_ptr<FilePanelSet> filePanelSet;
+    std::unique_ptr<ccGUIComponent> controllerPanel;
+    std::unique_ptr<guiGUIComponent> colourPanel;
+    std::unique_ptr<DRVPanel> aboutPanel;
     std::unique_ptr<juce::Viewport> drawerViewport;
     std::unique_ptr<DrawerGlass> drawerGlass;
     std::unique_ptr<juce::Slider> drawerSlider;
@@ -257,12 +399,40 @@ private:
     bool drawerSliderShown = false;
     static constexpr int drawerContentBelowRows = 13, drawerSliderMinimumHeight = 50;
     std::vector<ChangeNotice> noticeBatch;
-    std::vector<LComp*> drawerTiles;
+    std::vector<DrawerRow> drawerRows;
+    std::vector<LComp*> drawerTiles;     ///< the rows' tiles, in row order
 
     // The mouse interaction
     int pressedProgram = -1, pressedBank = -1;
-    const Knob* pressedKnob = nullptr;
-    const Toggle* focusedToggle = nullptr;
+    Knob* pressedKnob = nullptr;
+    Toggle* focusedToggle = nullptr;
+
+    /** A source cell being dragged along its knob's strip. */
+    struct SourceDrag
+    {
+        bool active = false;
+        int slot = -1, fromCell = -1;
+        bool muted = false;
+        const juce::Image* image = nullptr;
+        int grabX = 0, grabY = 0, dropX = 0, dropY = 0;
+        Knob* knob = nullptr;
+        bool fromDrawer = false;
+    };
+
+    int pressCount = 0;
+    bool dragStarted = false;
+    int pressX = 0, pressY = 0, pointerX = 0, pointerY = 0;
+    int clickX = 0, clickY = 0;
+    bool clickRight = false;
+    int clickDowns = 0, clickUps = 0;
+    int releaseX = 0, releaseY = 0;
+    bool releaseSeen = false, interactionEnded = false;
+    Knob* draggedKnob = nullptr;
+    int dragOriginX = 0, dragLastY = 0;
+    ModulatorTag* draggedTag = nullptr;
+    Knob* dropTarget = nullptr;
+    SourceDrag sourceDrag;
+    bool passingWheelOn = false;
 
     std::vector<juce::Component::SafePointer<juce::Component>> adoptedModals;
     bool closing = false;

@@ -329,21 +329,33 @@ bool Knob::hitTestRing (int x, int y) const
     return true;
 }
 
-int Knob::sourceTagAt (int x, int y) const
+int Knob::stripCellAt (int x, int y) const
 {
     int cell = -1;
 
     if (stripLayout == stripDownwards)
     {
-        if (x - stripX >= 0 && x - stripX <= 9 && y >= stripY)
-            cell = (y - stripY) / 7;
+        if (x - stripX >= 0 && x - stripX < stripCellWidth && y >= stripY)
+            cell = (y - stripY) / stripCellHeight;
     }
-    else if (y - stripY >= 0 && y - stripY <= 6 && x >= stripX)
+    else if (y - stripY >= 0 && y - stripY < stripCellHeight && x >= stripX)
     {
-        cell = (x - stripX) / 10;
+        cell = (x - stripX) / stripCellWidth;
     }
 
-    return cell >= 0 && cell < numModSources ? sourceOrder[(size_t) cell] : -1;
+    return cell < numModSources ? cell : -1;
+}
+
+juce::Point<int> Knob::stripCellOffset (int cell) const
+{
+    return stripLayout == stripDownwards ? juce::Point<int> (0, stripCellHeight * cell)
+                                         : juce::Point<int> (stripCellWidth * cell, 0);
+}
+
+int Knob::sourceTagAt (int x, int y) const
+{
+    const int cell = stripCellAt (x, y);
+    return cell >= 0 ? sourceOrder[(size_t) cell] : -1;
 }
 
 void Knob::sendPendingValue()

@@ -86,6 +86,14 @@ public:
     /** The source of the strip cell under the point, or -1. */
     int sourceTagAt (int x, int y) const;
 
+    /** The index of the strip cell under the point, or -1 outside the strip. */
+    int stripCellAt (int x, int y) const;
+
+    /** A cell's offset from the strip's origin. */
+    juce::Point<int> stripCellOffset (int cell) const;
+
+    static constexpr int stripCellWidth = 10, stripCellHeight = 7;
+
     /** Sends the double-click value, if the knob has one, as a gesture of its own. */
     void sendPendingValue();
 

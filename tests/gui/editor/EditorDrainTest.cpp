@@ -26,13 +26,23 @@ namespace guitest
     class EditorDrainTest : public EditorFixture
     {
     protected:
+        /** The control that shows the parameter's value, or null: an Assignment selector's
+            entry is the knob its route targets, which shows the target's value. */
+        IOFractVals* valueControl (int id) const
+        {
+            if (synth->getParameterModel().parameterTable[(size_t) id]->kind == ParamKind::assignment)
+                return nullptr;
+
+            return editor->getControlTable()[(size_t) id].main;
+        }
+
         /** How many controls do not show their parameter's current value. */
         int countControlsOff()
         {
             int off = 0;
 
             for (int id = 0; id < ::numParameters; ++id)
-                if (auto* control = editor->getControlTable()[(size_t) id].main)
+                if (auto* control = valueControl (id))
                     off += shows (*control, valueOf (id)) ? 0 : 1;
 
             return off;
@@ -42,7 +52,7 @@ namespace guitest
         {
             for (int id = 0; id < ::numParameters; ++id)
             {
-                if (auto* control = editor->getControlTable()[(size_t) id].main)
+                if (auto* control = valueControl (id))
                 {
                     EXPECT_TRUE (shows (*control, valueOf (id))) << nameOf (id) << " should show " << valueOf (id);
                 }
