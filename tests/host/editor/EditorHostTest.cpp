@@ -1,0 +1,202 @@
+// The plug-in's editor as a DAW opens it: in a window the host makes, kept alive by
+// the host's idle calls, read back from the screen and closed again.
+#include "EditorWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#if defined (_WIN32)
+ #include <io.h>
+#else
+ #include <unistd.h>
+#endif
+
+namespace
+{
+    constexpr int closedWidth = 655, editorHeight = 594;
+    constexpr int hasEditorFlag = 1;
+
+    // Long enough for the editor to be mapped and painted.
+    constexpr int paintMs = 600;
+
+    // "Main-GUI background" at its default, where no box, caption or control covers it.
+    constexpr std::uint32_t mainBackground = 0x404040;
+
+    struct Point
+    {
+        int x, y;
+    };
+
+    constexpr Point backgroundPoints[] = { { 1, 1 }, { 653, 1 }, { 1, 592 }, { 653, 592 } };
+
+    std::string screenshotPath (const std::string& name)
+    {
+        return std::string (QUORVANE_SCREENSHOT_FOLDER) + "/" + name + ".png";
+    }
+
+    /** Whether the pixels show the editor: the whole of it, with the background at each
+        of the points where nothing covers it. */
+    ::testing::AssertionResult showsEditor (const EditorWindow::Pixels& pixels)
+    {
+        if (pixels.width < closedWidth || pixels.height < editorHeight)
+            return ::testing::AssertionFailure() << "the window is " << pixels.width << " x " << pixels.height;
+
+        for (const auto& point : backgroundPoints)
+            if (pixels.at (point.x, point.y) != mainBackground)
+                return ::testing::AssertionFailure() << "(" << point.x << ", " << point.y << ") shows "
+                                                     << std::hex << pixels.at (point.x, point.y);
+
+        return ::testing::AssertionSuccess();
+    }
+
+    bool showsAnyBackground (const EditorWindow::Pixels& pixels)
+    {
+        for (const auto& point : backgroundPoints)
+            if (pixels.at (point.x, point.y) == mainBackground)
+                return true;
+
+        return false;
+    }
+
+    /** Sends what the process writes to one of its standard streams to a file for the
+        lifetime of the object. */
+    class StreamCapture
+    {
+    public:
+        StreamCapture (int streamToCapture, const std::string& pathToUse)
+            : stream (streamToCapture), path (pathToUse)
+        {
+            std::fflush (nullptr);
+            saved = dup (stream);
+            auto* file = std::fopen (path.c_str(), "wb");
+            dup2 (fileno (file), stream);
+            std::fclose (file);
+        }
+
+        ~StreamCapture()
+        {
+            restore();
+            std::remove (path.c_str());
+        }
+
+        /** Everything written so far; the stream goes back where it went before. */
+        std::string finish()
+        {
+            restore();
+            std::ifstream file (path, std::ios::binary);
+            return { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
+        }
+
+    private:
+        void restore()
+        {
+            if (saved < 0)
+                return;
+
+            std::fflush (nullptr);
+            dup2 (saved, stream);
+            ::close (saved);
+            saved = -1;
+        }
+
+        int stream, saved = -1;
+        std::string path;
+    };
+}
+
+TEST (EditorHost, TheRecordOffersAnEditorOfTheClosedSize)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+
+    EXPECT_EQ (hasEditorFlag, host.getFlagsBeforeOpen() & hasEditorFlag);
+
+    // A host may ask for the size more than once, before and after opening.
+    for (int ask = 0; ask < 2; ++ask)
+    {
+        const auto rect = EditorWindow::getEditorRect (host);
+        EXPECT_EQ (closedWidth, rect.width);
+        EXPECT_EQ (editorHeight, rect.height);
+    }
+}
+
+TEST (EditorHost, OpensInTheHostsWindowPaintsAndCloses)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+
+    EditorWindow window (host);
+    ASSERT_TRUE (window.isOpen());
+    window.pump (paintMs);
+
+    const auto shown = window.capture();
+    shown.writePng (screenshotPath ("editor-host-closed-drawer"));
+    EXPECT_TRUE (showsEditor (shown));
+    EXPECT_EQ (closedWidth, window.getSize().width);
+    EXPECT_EQ (editorHeight, window.getSize().height);
+
+    // Closed, the editor leaves the host's own (black) window behind.
+    window.close();
+    window.pump (paintMs);
+    EXPECT_FALSE (showsAnyBackground (window.capture()));
+}
+
+TEST (EditorHost, TwoInstancesSideBySideCloseInEitherOrder)
+{
+    for (const int closedFirst : { 0, 1 })
+    {
+        SCOPED_TRACE (closedFirst);
+        RawVstHost hostA (QUORVANE_PLUGIN_PATH), hostB (QUORVANE_PLUGIN_PATH);
+        ASSERT_TRUE (hostA.isOpen() && hostB.isOpen());
+
+        EditorWindow windowA (hostA, 0, 0), windowB (hostB, closedWidth + 10, 0);
+        ASSERT_TRUE (windowA.isOpen() && windowB.isOpen());
+        EditorWindow* windows[] = { &windowA, &windowB };
+        RawVstHost* hosts[] = { &hostA, &hostB };
+
+        windowA.pump (paintMs);
+        EXPECT_TRUE (showsEditor (windowA.capture()));
+        EXPECT_TRUE (showsEditor (windowB.capture()));
+
+        auto& first = *windows[closedFirst];
+        auto& second = *windows[1 - closedFirst];
+        first.close();
+        second.pump (paintMs);
+
+        EXPECT_FALSE (showsAnyBackground (first.capture()));
+        EXPECT_TRUE (showsEditor (second.capture())) << "the other instance's editor must stay whole";
+
+        // The remaining editor still works: it follows a program change of its own host.
+        hosts[1 - closedFirst]->dispatch (RawVstHost::opSetProgram, 0, 3);
+        second.pump (paintMs);
+        EXPECT_TRUE (showsEditor (second.capture()));
+        second.close();
+    }
+}
+
+TEST (EditorHost, RepeatedOpeningWritesNothingToTheStandardStreams)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+
+    StreamCapture output (1, screenshotPath ("editor-host-stdout") + ".txt");
+    StreamCapture errors (2, screenshotPath ("editor-host-stderr") + ".txt");
+    std::vector<bool> painted;
+
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        EditorWindow window (host);
+        window.pump (paintMs);
+        painted.push_back (window.isOpen() && showsEditor (window.capture()));
+    }
+
+    const auto written = output.finish();
+    const auto warned = errors.finish();
+
+    EXPECT_EQ (std::vector<bool> (3, true), painted);
+    EXPECT_EQ ("", written);
+    EXPECT_EQ (std::string::npos, warned.find ("Assertion")) << warned;
+}

@@ -1,0 +1,310 @@
+#include "EditorWindow.h"
+
+#if defined (_WIN32)
+ #include <windows.h>
+#else
+ #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
+ #include <X11/extensions/XTest.h>
+#endif
+
+#include <png.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+    // A DAW calls the editor's idle about this often.
+    constexpr int idlePeriodMs = 10;
+
+    constexpr std::uint32_t rgbMask = 0xffffff;
+}
+
+#if defined (_WIN32)
+struct EditorWindow::Native
+{
+    Native (int x, int y, int width, int height)
+    {
+        static const auto windowClass = registerClass();
+        window = CreateWindowExW (0, reinterpret_cast<LPCWSTR> (static_cast<ULONG_PTR> (windowClass)), L"Quorvane editor", WS_POPUP | WS_VISIBLE,
+                                  x, y, width, height, nullptr, nullptr, GetModuleHandleW (nullptr), nullptr);
+        UpdateWindow (window);
+    }
+
+    ~Native()
+    {
+        DestroyWindow (window);
+        RawVstHost::dispatchWindowMessages();
+    }
+
+    bool exists() const noexcept     { return window != nullptr; }
+    void* handle() const noexcept    { return window; }
+
+    void dispatchEvents()            { RawVstHost::dispatchWindowMessages(); }
+
+    void resize (int width, int height)
+    {
+        SetWindowPos (window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    /** What the screen shows where the window is, the plug-in's child window included. */
+    Pixels capture (int width, int height)
+    {
+        Pixels pixels { width, height, std::vector<std::uint32_t> ((size_t) (width * height)) };
+        POINT origin {};
+        ClientToScreen (window, &origin);
+
+        auto* screen = GetDC (nullptr);
+        auto* memory = CreateCompatibleDC (screen);
+        auto* bitmap = CreateCompatibleBitmap (screen, width, height);
+        auto* previous = SelectObject (memory, bitmap);
+        BitBlt (memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+        SelectObject (memory, previous);
+
+        BITMAPINFO format {};
+        format.bmiHeader.biSize = sizeof (format.bmiHeader);
+        format.bmiHeader.biWidth = width;
+        format.bmiHeader.biHeight = -height;    // top row first
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        GetDIBits (memory, bitmap, 0, (UINT) height, pixels.values.data(), &format, DIB_RGB_COLORS);
+
+        DeleteObject (bitmap);
+        DeleteDC (memory);
+        ReleaseDC (nullptr, screen);
+
+        for (auto& value : pixels.values)
+            value &= rgbMask;
+
+        return pixels;
+    }
+
+    void click (int x, int y)
+    {
+        POINT point { x, y };
+        ClientToScreen (window, &point);
+        SetCursorPos (point.x, point.y);
+
+        INPUT inputs[2] {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput (2, inputs, sizeof (INPUT));
+    }
+
+private:
+    static ATOM registerClass()
+    {
+        WNDCLASSW windowClass {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW (nullptr);
+        windowClass.lpszClassName = L"QuorvaneTestHostWindow";
+        windowClass.hbrBackground = static_cast<HBRUSH> (GetStockObject (BLACK_BRUSH));
+        return RegisterClassW (&windowClass);
+    }
+
+    HWND window = nullptr;
+};
+#else
+namespace
+{
+    /** Hosts' toolkits report X errors and go on; Xlib's own handler would end the
+        process. A plug-in's framework leaves the handler to its host, and meets errors
+        a window manager would spare it (Xvfb runs none, so atoms such as WM_STATE do
+        not exist when the plug-in looks them up). */
+    int ignoreXError (Display*, XErrorEvent*)
+    {
+        return 0;
+    }
+}
+
+struct EditorWindow::Native
+{
+    Native (int x, int y, int width, int height)
+        : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            return;
+
+        XSetErrorHandler (ignoreXError);
+
+        const auto screen = DefaultScreen (display);
+        window = XCreateSimpleWindow (display, RootWindow (display, screen), x, y, (unsigned) width, (unsigned) height,
+                                      0, BlackPixel (display, screen), BlackPixel (display, screen));
+        XSelectInput (display, window, StructureNotifyMask | ExposureMask);
+        XMapWindow (display, window);
+
+        // The editor goes into a window that is on the screen.
+        XEvent event;
+
+        do
+            XWindowEvent (display, window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+    }
+
+    ~Native()
+    {
+        if (display == nullptr)
+            return;
+
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    bool exists() const noexcept     { return window != 0; }
+    void* handle() const noexcept    { return reinterpret_cast<void*> (window); }
+
+    void dispatchEvents()
+    {
+        if (display == nullptr)
+            return;
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+    }
+
+    void resize (int width, int height)
+    {
+        XResizeWindow (display, window, (unsigned) width, (unsigned) height);
+        XSync (display, False);
+    }
+
+    /** What the window shows, the plug-in's child window included. */
+    Pixels capture (int width, int height)
+    {
+        Pixels pixels { width, height, std::vector<std::uint32_t> ((size_t) (width * height)) };
+        XSync (display, False);
+
+        if (auto* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    pixels.values[(size_t) (y * width + x)] = (std::uint32_t) XGetPixel (image, x, y) & rgbMask;
+
+            XDestroyImage (image);
+        }
+
+        return pixels;
+    }
+
+    void click (int x, int y)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+private:
+    Display* display = nullptr;
+    Window window = 0;
+};
+#endif
+
+//==============================================================================
+bool EditorWindow::Pixels::writePng (const std::string& path) const
+{
+    std::vector<png_byte> rgb;
+    rgb.reserve (values.size() * 3);
+
+    for (auto value : values)
+        rgb.insert (rgb.end(), { (png_byte) (value >> 16), (png_byte) (value >> 8), (png_byte) value });
+
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32) width;
+    image.height = (png_uint_32) height;
+    image.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file (&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free (&image);
+    return written;
+}
+
+RawVstHost::WindowSize EditorWindow::getEditorRect (RawVstHost& host)
+{
+    ERect* rect = nullptr;
+
+    if (host.dispatch (RawVstHost::opEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return {};
+
+    return { rect->right - rect->left, rect->bottom - rect->top };
+}
+
+EditorWindow::EditorWindow (RawVstHost& hostToUse, int x, int y)
+    : host (hostToUse), size (getEditorRect (hostToUse))
+{
+    if (size.width <= 0 || size.height <= 0)
+        return;
+
+    native = std::make_unique<Native> (x, y, size.width, size.height);
+
+    if (! native->exists())
+    {
+        native.reset();
+        return;
+    }
+
+    host.takeWindowSizeRequest();
+    open = host.dispatch (RawVstHost::opEditOpen, 0, 0, native->handle()) == 1;
+}
+
+EditorWindow::~EditorWindow()
+{
+    close();
+}
+
+void EditorWindow::pump (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+
+    do
+    {
+        if (open)
+            host.dispatch (RawVstHost::opEditIdle);
+
+        if (native != nullptr)
+            native->dispatchEvents();
+
+        followSizeRequest();
+        std::this_thread::sleep_for (std::chrono::milliseconds (idlePeriodMs));
+    }
+    while (std::chrono::steady_clock::now() < end);
+}
+
+EditorWindow::Pixels EditorWindow::capture()
+{
+    return native != nullptr ? native->capture (size.width, size.height) : Pixels {};
+}
+
+void EditorWindow::click (int x, int y)
+{
+    if (native != nullptr)
+        native->click (x, y);
+}
+
+void EditorWindow::close()
+{
+    if (open)
+        host.dispatch (RawVstHost::opEditClose);
+
+    open = false;
+}
+
+void EditorWindow::followSizeRequest()
+{
+    const auto request = host.takeWindowSizeRequest();
+
+    if (native != nullptr && request.width > 0 && request.height > 0)
+    {
+        size = request;
+        native->resize (size.width, size.height);
+    }
+}

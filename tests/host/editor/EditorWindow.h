@@ -1,0 +1,73 @@
+#pragma once
+
+#include "RawVstHost.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+/**
+    A window that a RawVstHost makes for the plug-in's editor, the way a DAW does: a
+    native top-level window (X11 on Linux, Win32 on Windows) of the size the plug-in's
+    effEditGetRect gives, handed to effEditOpen, kept alive by the editor's idle calls
+    and the window's own events, read back as pixels and clicked through the system's
+    input, and closed with effEditClose.
+
+    Use it on the thread that made the host: that thread runs the editor's events.
+*/
+class EditorWindow
+{
+public:
+    /** The pixels of the window, row by row, each one 0xRRGGBB. */
+    struct Pixels
+    {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> values;
+
+        std::uint32_t at (int x, int y) const  { return values[(size_t) (y * width + x)]; }
+
+        /** Writes them as an RGB PNG file; false when the file cannot be written. */
+        bool writePng (const std::string& path) const;
+    };
+
+    /** The size the plug-in's effEditGetRect gives, or 0 × 0 when it gives none. */
+    static RawVstHost::WindowSize getEditorRect (RawVstHost& host);
+
+    /** Makes the window at (x, y) of the screen, with the size of getEditorRect, shows
+        it and opens the editor in it. */
+    explicit EditorWindow (RawVstHost& host, int x = 0, int y = 0);
+
+    /** Closes the editor if it is still open, then destroys the window. */
+    ~EditorWindow();
+
+    /** Whether effEditOpen accepted the window and the editor has not been closed. */
+    bool isOpen() const noexcept                    { return open; }
+
+    /** The window's size: the editor's, and whatever the plug-in asked for since. */
+    RawVstHost::WindowSize getSize() const noexcept { return size; }
+
+    /** For the given time: the editor's idle calls and the window's events, as a host's
+        event loop gives them, and the sizes the plug-in asks its window to take. */
+    void pump (int milliseconds);
+
+    /** What the window shows now. */
+    Pixels capture();
+
+    /** A left click at a point of the window through the system's input: the pointer
+        moved there, its button pressed and released. */
+    void click (int x, int y);
+
+    /** Closes the editor (effEditClose); the window stays until destroyed. */
+    void close();
+
+private:
+    struct Native;
+
+    void followSizeRequest();
+
+    RawVstHost& host;
+    RawVstHost::WindowSize size;
+    std::unique_ptr<Native> native;
+    bool open = false;
+};
