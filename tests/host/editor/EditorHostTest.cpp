@@ -1,5 +1,6 @@
 // The plug-in's editor as a DAW opens it: in a window the host makes, kept alive by
 // the host's idle calls, read back from the screen and closed again.
+#include "EditorScreen.h"
 #include "EditorWindow.h"
 
 #include <gtest/gtest.h>
@@ -14,51 +15,29 @@
  #include <unistd.h>
 #endif
 
+using namespace EditorScreen;
+
 namespace
 {
-    constexpr int closedWidth = 655, editorHeight = 594;
     constexpr int hasEditorFlag = 1;
-
-    // Long enough for the editor to be mapped and painted.
-    constexpr int paintMs = 600;
-
-    // "Main-GUI background" at its default, where no box, caption or control covers it.
-    constexpr std::uint32_t mainBackground = 0x404040;
-
-    struct Point
-    {
-        int x, y;
-    };
-
-    constexpr Point backgroundPoints[] = { { 1, 1 }, { 653, 1 }, { 1, 592 }, { 653, 592 } };
 
     std::string screenshotPath (const std::string& name)
     {
         return std::string (QUORVANE_SCREENSHOT_FOLDER) + "/" + name + ".png";
     }
 
-    /** Whether the pixels show the editor: the whole of it, with the background at each
-        of the points where nothing covers it. */
-    ::testing::AssertionResult showsEditor (const EditorWindow::Pixels& pixels)
+    /** Whether the pixels show the host's own black window and nothing of an editor. */
+    ::testing::AssertionResult showsOnlyTheHostsWindow (const WindowPixels& pixels)
     {
-        if (pixels.width < closedWidth || pixels.height < editorHeight)
-            return ::testing::AssertionFailure() << "the window is " << pixels.width << " x " << pixels.height;
+        if (pixels.isEmpty())
+            return ::testing::AssertionFailure() << "the window cannot be read";
 
-        for (const auto& point : backgroundPoints)
-            if (pixels.at (point.x, point.y) != mainBackground)
-                return ::testing::AssertionFailure() << "(" << point.x << ", " << point.y << ") shows "
-                                                     << std::hex << pixels.at (point.x, point.y);
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            for (int x = 0; x < pixels.getWidth(); ++x)
+                if (pixels.at (x, y) != 0)
+                    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") shows " << std::hex << pixels.at (x, y);
 
         return ::testing::AssertionSuccess();
-    }
-
-    bool showsAnyBackground (const EditorWindow::Pixels& pixels)
-    {
-        for (const auto& point : backgroundPoints)
-            if (pixels.at (point.x, point.y) == mainBackground)
-                return true;
-
-        return false;
     }
 
     /** Sends what the process writes to one of its standard streams to a file for the
@@ -141,7 +120,7 @@ TEST (EditorHost, OpensInTheHostsWindowPaintsAndCloses)
     // Closed, the editor leaves the host's own (black) window behind.
     window.close();
     window.pump (paintMs);
-    EXPECT_FALSE (showsAnyBackground (window.capture()));
+    EXPECT_TRUE (showsOnlyTheHostsWindow (window.capture()));
 }
 
 TEST (EditorHost, TwoInstancesSideBySideCloseInEitherOrder)
@@ -166,7 +145,7 @@ TEST (EditorHost, TwoInstancesSideBySideCloseInEitherOrder)
         first.close();
         second.pump (paintMs);
 
-        EXPECT_FALSE (showsAnyBackground (first.capture()));
+        EXPECT_TRUE (showsOnlyTheHostsWindow (first.capture()));
         EXPECT_TRUE (showsEditor (second.capture())) << "the other instance's editor must stay whole";
 
         // The remaining editor still works: it follows a program change of its own host.

@@ -1,5 +1,7 @@
 #include "EditorWindow.h"
 
+#include "host/XErrorHandling.h"
+
 #if defined (_WIN32)
  #include <windows.h>
 #else
@@ -8,8 +10,6 @@
  #include <X11/extensions/XTest.h>
 #endif
 
-#include <png.h>
-
 #include <chrono>
 #include <thread>
 
@@ -17,8 +17,6 @@ namespace
 {
     // A DAW calls the editor's idle about this often.
     constexpr int idlePeriodMs = 10;
-
-    constexpr std::uint32_t rgbMask = 0xffffff;
 }
 
 #if defined (_WIN32)
@@ -48,39 +46,6 @@ struct EditorWindow::Native
         SetWindowPos (window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    /** What the screen shows where the window is, the plug-in's child window included. */
-    Pixels capture (int width, int height)
-    {
-        Pixels pixels { width, height, std::vector<std::uint32_t> ((size_t) (width * height)) };
-        POINT origin {};
-        ClientToScreen (window, &origin);
-
-        auto* screen = GetDC (nullptr);
-        auto* memory = CreateCompatibleDC (screen);
-        auto* bitmap = CreateCompatibleBitmap (screen, width, height);
-        auto* previous = SelectObject (memory, bitmap);
-        BitBlt (memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-        SelectObject (memory, previous);
-
-        BITMAPINFO format {};
-        format.bmiHeader.biSize = sizeof (format.bmiHeader);
-        format.bmiHeader.biWidth = width;
-        format.bmiHeader.biHeight = -height;    // top row first
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
-        GetDIBits (memory, bitmap, 0, (UINT) height, pixels.values.data(), &format, DIB_RGB_COLORS);
-
-        DeleteObject (bitmap);
-        DeleteDC (memory);
-        ReleaseDC (nullptr, screen);
-
-        for (auto& value : pixels.values)
-            value &= rgbMask;
-
-        return pixels;
-    }
-
     void click (int x, int y)
     {
         POINT point { x, y };
@@ -108,18 +73,6 @@ private:
     HWND window = nullptr;
 };
 #else
-namespace
-{
-    /** Hosts' toolkits report X errors and go on; Xlib's own handler would end the
-        process. A plug-in's framework leaves the handler to its host, and meets errors
-        a window manager would spare it (Xvfb runs none, so atoms such as WM_STATE do
-        not exist when the plug-in looks them up). */
-    int ignoreXError (Display*, XErrorEvent*)
-    {
-        return 0;
-    }
-}
-
 struct EditorWindow::Native
 {
     Native (int x, int y, int width, int height)
@@ -128,7 +81,7 @@ struct EditorWindow::Native
         if (display == nullptr)
             return;
 
-        XSetErrorHandler (ignoreXError);
+        ignoreXErrors();
 
         const auto screen = DefaultScreen (display);
         window = XCreateSimpleWindow (display, RootWindow (display, screen), x, y, (unsigned) width, (unsigned) height,
@@ -174,24 +127,6 @@ struct EditorWindow::Native
         XSync (display, False);
     }
 
-    /** What the window shows, the plug-in's child window included. */
-    Pixels capture (int width, int height)
-    {
-        Pixels pixels { width, height, std::vector<std::uint32_t> ((size_t) (width * height)) };
-        XSync (display, False);
-
-        if (auto* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
-        {
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    pixels.values[(size_t) (y * width + x)] = (std::uint32_t) XGetPixel (image, x, y) & rgbMask;
-
-            XDestroyImage (image);
-        }
-
-        return pixels;
-    }
-
     void click (int x, int y)
     {
         int rootX = 0, rootY = 0;
@@ -210,24 +145,6 @@ private:
 #endif
 
 //==============================================================================
-bool EditorWindow::Pixels::writePng (const std::string& path) const
-{
-    std::vector<png_byte> rgb;
-    rgb.reserve (values.size() * 3);
-
-    for (auto value : values)
-        rgb.insert (rgb.end(), { (png_byte) (value >> 16), (png_byte) (value >> 8), (png_byte) value });
-
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32) width;
-    image.height = (png_uint_32) height;
-    image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file (&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free (&image);
-    return written;
-}
-
 RawVstHost::WindowSize EditorWindow::getEditorRect (RawVstHost& host)
 {
     ERect* rect = nullptr;
@@ -279,9 +196,9 @@ void EditorWindow::pump (int milliseconds)
     while (std::chrono::steady_clock::now() < end);
 }
 
-EditorWindow::Pixels EditorWindow::capture()
+WindowPixels EditorWindow::capture()
 {
-    return native != nullptr ? native->capture (size.width, size.height) : Pixels {};
+    return native != nullptr ? WindowPixels::capture (native->handle(), 0, 0, size.width, size.height) : WindowPixels {};
 }
 
 void EditorWindow::click (int x, int y)

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "RawVstHost.h"
+#include "host/WindowPixels.h"
 
-#include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 /**
     A window that a RawVstHost makes for the plug-in's editor, the way a DAW does: a
@@ -19,18 +17,6 @@
 class EditorWindow
 {
 public:
-    /** The pixels of the window, row by row, each one 0xRRGGBB. */
-    struct Pixels
-    {
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> values;
-
-        std::uint32_t at (int x, int y) const  { return values[(size_t) (y * width + x)]; }
-
-        /** Writes them as an RGB PNG file; false when the file cannot be written. */
-        bool writePng (const std::string& path) const;
-    };
-
     /** The size the plug-in's effEditGetRect gives, or 0 × 0 when it gives none. */
     static RawVstHost::WindowSize getEditorRect (RawVstHost& host);
 
@@ -52,7 +38,7 @@ public:
     void pump (int milliseconds);
 
     /** What the window shows now. */
-    Pixels capture();
+    WindowPixels capture();
 
     /** A left click at a point of the window through the system's input: the pointer
         moved there, its button pressed and released. */
