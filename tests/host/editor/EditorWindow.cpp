@@ -170,6 +170,7 @@ EditorWindow::EditorWindow (RawVstHost& hostToUse, int x, int y)
     }
 
     host.takeWindowSizeRequest();
+    openTime = std::chrono::steady_clock::now();
     open = host.dispatch (RawVstHost::opEditOpen, 0, 0, native->handle()) == 1;
 }
 
@@ -184,16 +185,21 @@ void EditorWindow::pump (int milliseconds)
 
     do
     {
-        if (open)
-            host.dispatch (RawVstHost::opEditIdle);
-
-        if (native != nullptr)
-            native->dispatchEvents();
-
-        followSizeRequest();
+        idle();
         std::this_thread::sleep_for (std::chrono::milliseconds (idlePeriodMs));
     }
     while (std::chrono::steady_clock::now() < end);
+}
+
+void EditorWindow::idle()
+{
+    if (open)
+        host.dispatch (RawVstHost::opEditIdle);
+
+    if (native != nullptr)
+        native->dispatchEvents();
+
+    followSizeRequest();
 }
 
 WindowPixels EditorWindow::capture()

@@ -3,6 +3,7 @@
 #include "RawVstHost.h"
 #include "host/WindowPixels.h"
 
+#include <chrono>
 #include <memory>
 
 /**
@@ -33,9 +34,15 @@ public:
     /** The window's size: the editor's, and whatever the plug-in asked for since. */
     RawVstHost::WindowSize getSize() const noexcept { return size; }
 
+    /** When effEditOpen was called. */
+    std::chrono::steady_clock::time_point getOpenTime() const noexcept  { return openTime; }
+
     /** For the given time: the editor's idle calls and the window's events, as a host's
         event loop gives them, and the sizes the plug-in asks its window to take. */
     void pump (int milliseconds);
+
+    /** One round of that loop, without waiting. */
+    void idle();
 
     /** What the window shows now. */
     WindowPixels capture();
@@ -55,5 +62,6 @@ private:
     RawVstHost& host;
     RawVstHost::WindowSize size;
     std::unique_ptr<Native> native;
+    std::chrono::steady_clock::time_point openTime;
     bool open = false;
 };
