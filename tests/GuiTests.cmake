@@ -9,15 +9,19 @@
 file(GLOB_RECURSE QUORVANE_GUI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
 file(GLOB_RECURSE QUORVANE_WIDGET_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/editor/*.cpp
-    ${PROJECT_SOURCE_DIR}/src/look/*.cpp)
+    ${PROJECT_SOURCE_DIR}/src/look/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/panels/*.cpp)
+
+# The editor is tested on the real processor, compiled here with the tests' JUCE.
+file(GLOB_RECURSE QUORVANE_GUI_PROCESSOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/processor/*.cpp)
+list(FILTER QUORVANE_GUI_PROCESSOR_SOURCES EXCLUDE REGEX ".*/VstEntryPoint\\.cpp$")
 
 find_package(X11 REQUIRED)
 
 add_executable(quorvane_gui_tests
     ${QUORVANE_GUI_TEST_SOURCES}
     ${QUORVANE_WIDGET_SOURCES}
-    ${PROJECT_SOURCE_DIR}/src/processor/DocumentReader.cpp
-    ${PROJECT_SOURCE_DIR}/src/processor/ProcessorLock.cpp)
+    ${QUORVANE_GUI_PROCESSOR_SOURCES})
 target_include_directories(quorvane_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(quorvane_gui_tests PRIVATE
     JUCE_MODAL_LOOPS_PERMITTED=1
@@ -29,6 +33,7 @@ target_compile_definitions(quorvane_gui_tests PRIVATE
 target_link_libraries(quorvane_gui_tests PRIVATE
     quorvane_engine
     quorvane_fonts
+    quorvane_factory_banks
     juce::juce_audio_processors
     juce::juce_gui_extra
     juce::juce_recommended_config_flags

@@ -1,33 +1,132 @@
 #pragma once
 
+#include "editor/EditorTimers.h"
+#include "editor/WaveformPlot.h"
+#include "editor/widgets/CaptionText.h"
+#include "editor/widgets/Knob.h"
+#include "editor/widgets/ModSourceTag.h"
+#include "editor/widgets/ModulatorTag.h"
+#include "editor/widgets/Toggle.h"
+#include "editor/widgets/WaveComp.h"
 #include "editor/widgets/WidgetHost.h"
 #include "look/ColourTable.h"
+#include "look/ImageSet.h"
 #include "look/QZLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class AlertPanel;
+struct EditorControlRow;
+class DrawerGlass;
+class HighlightGlass;
 class ZphsynthAAudioProcessor;
 
 /** The plug-in's window: a fixed layout of knobs, toggles, captions and buttons over a
-    background image, and the modulation drawer to its right. */
+    background image drawn once, and the modulation drawer to its right.
+
+    The editor reaches the processor only through EditorFacingProcessor and learns of
+    every change made elsewhere from the processor's notices, which its 25 ms timer
+    drains. Its look-and-feel is set on the editor itself, so every component inside it
+    draws with it while other instances and the process-wide default are left alone.
+*/
 class ZphsynthAAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                      public juce::Timer,
+                                      public juce::Slider::Listener,
+                                      public juce::Button::Listener,
                                       public WidgetHost
 {
 public:
     explicit ZphsynthAAudioProcessorEditor (ZphsynthAAudioProcessor& processor);
 
-    /** An editor for any processor that also faces the editor; for tests. */
+    /** An editor for any processor that also faces the editor. */
     ZphsynthAAudioProcessorEditor (juce::AudioProcessor& processor, EditorFacingProcessor& facingProcessor);
 
     ~ZphsynthAAudioProcessorEditor() override;
 
     static constexpr int closedWidth = 655, openWidth = 995, editorHeight = 594;
+    static constexpr int drawerMargin = 14, drawerSliderWidth = 10;
 
+    /** The program area's buttons, in creation order. */
+    enum ButtonId
+    {
+        initButton, revertButton, nextButton, previousButton, copyButton, pasteButton,
+        loadProgramButton, loadBankButton, saveProgramButton, saveBankButton, mapButton,
+        guiButton, highlightButton,
+        numButtons
+    };
+
+    /** A parameter's controls: the main-panel control (or the satellite of a route map)
+        and the knob of its drawer row. Neither is owned here. */
+    struct ControlEntry
+    {
+        IOFractVals* main = nullptr;
+        IOFractVals* drawer = nullptr;
+    };
+
+    //==============================================================================
     void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Draws the background image again from the current colours and captions. */
+    void renderBackground();
+
+    /** Widens the editor and shows the drawer. */
+    void openDrawer();
+
+    /** Redraws the waveform of each oscillator whose parameters changed. */
+    void redrawWaveDisplays();
+
+    /** Ends a click sequence when the click window runs out. */
+    void clickTimerFired();
+
+    /** Shows a parameter's new value on its control. */
+    void updateParameterDisplay (int parameterId, float value);
+
+    /** Draws what follows the pointer over the editor; nothing while nothing is dragged. */
+    void paintHighlightOverlay (juce::Graphics& g);
+
+    //==============================================================================
+    /** Whether a modal component or menu belongs to this editor: it lies inside it, or
+        it is a desktop window the editor handed to adoptModal. */
+    bool ownsModal (const juce::Component& component) const;
+
+    /** Takes a desktop window the editor opens (a call-out, a chooser) as its own, so
+        that the editor dismisses it when it closes. */
+    void adoptModal (juce::Component& component);
+
+    /** Every modal component of this editor leaves its modal state with result 0, the
+        topmost first; those of other editors stay. */
+    void dismissOwnModals();
+
+    /** A modal or menu callback that reaches the editor only while it exists. */
+    juce::ModalComponentManager::Callback* makeModalCallback (std::function<void (ZphsynthAAudioProcessorEditor&, int)> callback);
+
+    //==============================================================================
+    // What tests and the panels read
+    const std::vector<ControlEntry>& getControlTable() const noexcept   { return controlTable; }
+    const std::vector<std::unique_ptr<Knob>>& getKnobs() const noexcept  { return knobs; }
+    const std::vector<std::unique_ptr<Toggle>>& getToggles() const noexcept { return toggles; }
+    const std::vector<std::unique_ptr<ModulatorTag>>& getModulatorTags() const noexcept { return modulatorTags; }
+    juce::ImageButton& getButton (ButtonId id) const                    { return *buttons[(size_t) id]; }
+    bool isButtonEnabled (ButtonId id) const noexcept                   { return buttonEnabled[(size_t) id]; }
+    bool isButtonAvailable (ButtonId id) const noexcept                 { return buttonAvailable[(size_t) id]; }
+    juce::Label& getBankNameLabel() const noexcept                      { return *bankNameLabel; }
+    juce::Label& getProgramNumberLabel() const noexcept                 { return *programNumberLabel; }
+    juce::Label& getProgramNameLabel() const noexcept                   { return *programNameLabel; }
+    AlertPanel& getAlertPanel() const noexcept                          { return *alertPanel; }
+    juce::Viewport& getDrawerViewport() const noexcept                  { return *drawerViewport; }
+    HighlightGlass& getHighlightGlass() const noexcept                  { return *highlightGlass; }
+    const juce::Image& getBackgroundImage() const noexcept              { return backgroundImage; }
+    const ImageSet& getImageSet() const noexcept                        { return *images; }
+    Toggle* getPortamentoSyncRangeToggle() const noexcept               { return portamentoSyncRangeToggle; }
+    const std::array<Toggle*, ModSource::numLfos>& getLfoSyncRangeToggles() const noexcept { return lfoSyncRangeToggles; }
 
     //==============================================================================
     // WidgetHost
@@ -35,21 +134,113 @@ public:
     const ColourTable& getColours() override            { return colours; }
     const QZLookAndFeel& getLook() override             { return *lookAndFeel; }
     juce::Component& getControlParent() override        { return *this; }
-    const Knob* getPressedKnob() override               { return nullptr; }
-    const Toggle* getFocusedToggle() override           { return nullptr; }
+    const Knob* getPressedKnob() override               { return pressedKnob; }
+    const Toggle* getFocusedToggle() override           { return focusedToggle; }
     const juce::Image& getSourceTagImage (int source, bool selected) override;
-    const juce::Image& getBypassMark() override;
+    const juce::Image& getBypassMark() override         { return images->bypassMark; }
     const juce::Font* findSharedCaptionFont (const juce::String& caption) override;
     const std::vector<LComp*>& getDrawerTiles() override    { return drawerTiles; }
-    const juce::Path& getWavePath (int index) override;
+    const juce::Path& getWavePath (int index) override  { return wavePlots[index == 1 ? 0 : 1].path; }
 
 private:
+    // Construction (ZphsynthAAudioProcessorEditor.cpp)
+    void buildLogo();
+    void buildSourceTags();
+    void buildSatelliteCaptionFonts();
+    void buildWaveDisplays();
+    void buildDrawerObjects();
+    void buildDrawerHandles();
+    void addChildrenInOrder();
+    void showPendingMessageOrDrawer();
+
+    // The main panel's controls (EditorMainPanel.cpp)
+    void buildMainPanelControls();
+    void buildMainPanelTags();
+    int parameterId (const juce::String& name) const;
+    void buildControl (const EditorControlRow& row, int id);
+    void registerControl (IOFractVals& control);
+    int firstAssignmentOf (int slot) const;
+    void addModulatorTag (const juce::Font& font, const juce::String& text, const juce::String& anchorCode,
+                          int x, int y, int slot);
+
+    // The envelope and LFO rows (EditorSections.cpp)
+    void buildEnvelopeSection (int index, int firstId, int x, int y);
+    void buildLfoSection (int index, int firstId, int x, int y);
+
+    // Captions, buttons and program labels (EditorCaptionsAndButtons.cpp)
+    void buildCaptions();
+    void buildButtons();
+    void buildProgramLabels();
+    void setButtonFaces (ButtonId id, ImageSet::FaceState normal, ImageSet::FaceState over, ImageSet::FaceState down);
+
+    /** Lit: bright faces, enabled and available; unlit: dim faces, neither. */
+    void setButtonLit (ButtonId id, bool lit);
+
+    // The notice drain (EditorNotices.cpp)
+    void handleNotice (const ChangeNotice& notice);
+    void finishNoticeHandling();
+    void updateHighlightButton();
+    void layoutDrawer (double requestedOffset);
+    void updateProgramLabels (bool programChanged);
+    void updateRevertFaces (bool programChanged);
+
+    // Modal components (EditorModals.cpp)
+    void releaseOwnModals();
+
+    //==============================================================================
+    static constexpr float toggleCell = 9.0f;
+    static constexpr int envelopeRowX = 4, lfoRowX = 348;
+    static constexpr std::array<int, ModSource::numEnvelopes> envelopeRowY { 293, 351, 409, 478 };
+    static constexpr std::array<int, ModSource::numLfos> lfoRowY { 302, 387, 472 };
+    static constexpr std::array<juce::Point<int>, 2> waveOrigins { { { 17, 78 }, { 17, 133 } } };
+
     EditorFacingProcessor& facing;
     std::unique_ptr<QZLookAndFeel> lookAndFeel;
     ColourTable colours;
+    std::vector<std::unique_ptr<ModSourceTag>> sourceTags;
+    std::array<juce::Font, 4> satelliteCaptionFonts;
+    juce::Path logoPath, logoPartPath, closeArrowPath, openArrowPath, closeHandleArea, openHandleArea;
+    std::array<std::unique_ptr<WaveComp>, 2> waveDisplays;
+    std::array<WaveformPlot, 2> wavePlots;
+    std::unique_ptr<ImageSet> images;
+    juce::Image backgroundImage;
+
+    std::vector<ControlEntry> controlTable;
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::vector<std::unique_ptr<Toggle>> toggles;
+    std::vector<std::unique_ptr<ModulatorTag>> modulatorTags;
+    std::vector<std::unique_ptr<CaptionText>> sectionCaptions, oscSetCaptions, oscSetValueCaptions;
+    std::array<Toggle*, ModSource::numLfos> lfoSyncRangeToggles {};
+    Toggle* portamentoSyncRangeToggle = nullptr;
+
+    std::array<std::unique_ptr<juce::ImageButton>, numButtons> buttons;
+    std::array<juce::String, numButtons> buttonFaceTexts;
+    std::array<bool, numButtons> buttonEnabled {}, buttonAvailable {};
+    std::unique_ptr<juce::Label> bankNameLabel, programNumberLabel, programNameLabel;
+
+    std::unique_ptr<AlertPanel> alertPanel;
+    std::unique_ptr<juce::Viewport> drawerViewport;
+    std::unique_ptr<DrawerGlass> drawerGlass;
+    std::unique_ptr<juce::Slider> drawerSlider;
+    std::unique_ptr<HighlightGlass> highlightGlass;
+    std::unique_ptr<RedrawTimer> redrawTimer;
+    std::unique_ptr<MouseClickTimer1> clickTimer;
+
+    // The drawer's geometry and state
+    float drawerTop = 43.5f;
+    int drawerRowHeight = 67, drawerContentHeight = 0, drawerScrollOffset = 0,
+        drawerSliderHeight = drawerSliderMinimumHeight;
+    bool drawerSliderShown = false;
+    static constexpr int drawerContentBelowRows = 13, drawerSliderMinimumHeight = 50;
+    std::vector<ChangeNotice> noticeBatch;
     std::vector<LComp*> drawerTiles;
-    std::array<juce::Path, 2> wavePaths;
-    juce::Image emptyImage;
+
+    // The mouse interaction
+    const Knob* pressedKnob = nullptr;
+    const Toggle* focusedToggle = nullptr;
+
+    std::vector<juce::Component::SafePointer<juce::Component>> adoptedModals;
+    bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZphsynthAAudioProcessorEditor)
 };

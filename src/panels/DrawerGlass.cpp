@@ -1,0 +1,8 @@
+#include "panels/DrawerGlass.h"
+
+DrawerGlass::DrawerGlass()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+DrawerGlass::~DrawerGlass() = default;
