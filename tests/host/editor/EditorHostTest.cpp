@@ -20,6 +20,35 @@ using namespace EditorScreen;
 namespace
 {
     constexpr int hasEditorFlag = 1;
+    constexpr int openWidth = 995;
+
+    // The drawer's side of the background: its top margin, and the dark line at its edge.
+    constexpr Point drawerPoints[] = { { 700, 5, 0x232323 }, { 800, 590, 0x232323 }, { 655, 300, 0x000000 }, { 656, 300, 0x1e1e1e } };
+
+    /** The host's state chunk as a session saved with the drawer open carries it. */
+    void restoreWithDrawerOpen (RawVstHost& host)
+    {
+        void* data = nullptr;
+        const auto size = host.dispatch (RawVstHost::opGetChunk, 0, 0, &data);
+        ASSERT_GT (size, 8);
+
+        // The frame: magic number, byte count, the document's text, a zero byte.
+        const std::string closedText = "DrawerOpen=\"FALSE\"";
+        std::string text (static_cast<const char*> (data) + 8);
+        const auto closed = text.find (closedText);
+        ASSERT_NE (std::string::npos, closed) << text.substr (0, 200);
+        text.replace (closed, closedText.size(), "DrawerOpen=\"TRUE\"");
+
+        std::vector<char> chunk (static_cast<const char*> (data), static_cast<const char*> (data) + 4);
+        const auto count = (std::uint32_t) text.size();
+
+        for (int i = 0; i < 4; ++i)
+            chunk.push_back ((char) ((count >> (8 * i)) & 0xffu));
+
+        chunk.insert (chunk.end(), text.begin(), text.end());
+        chunk.push_back (0);
+        host.dispatch (RawVstHost::opSetChunk, 0, (VstIntPtr) chunk.size(), chunk.data());
+    }
 
     std::string screenshotPath (const std::string& name)
     {
@@ -178,4 +207,27 @@ TEST (EditorHost, RepeatedOpeningWritesNothingToTheStandardStreams)
     EXPECT_EQ (std::vector<bool> (3, true), painted);
     EXPECT_EQ ("", written);
     EXPECT_EQ (std::string::npos, warned.find ("Assertion")) << warned;
+}
+
+TEST (EditorHost, ASessionSavedWithTheDrawerOpenOpensTheWideEditor)
+{
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    restoreWithDrawerOpen (host);
+
+    const auto rect = EditorWindow::getEditorRect (host);
+    EXPECT_EQ (openWidth, rect.width);
+    EXPECT_EQ (editorHeight, rect.height);
+
+    EditorWindow window (host);
+    ASSERT_TRUE (window.isOpen());
+    window.pump (paintMs);
+
+    const auto shown = window.capture();
+    shown.writePng (screenshotPath ("editor-host-open-drawer"));
+    ASSERT_EQ (openWidth, shown.getWidth());
+    EXPECT_TRUE (showsEditor (shown));
+
+    for (const auto& point : drawerPoints)
+        EXPECT_EQ (point.colour, shown.at (point.x, point.y)) << point.x << ", " << point.y;
 }
