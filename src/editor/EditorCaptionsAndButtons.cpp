@@ -157,7 +157,12 @@ void ZphsynthAAudioProcessorEditor::buildButtons()
     for (const auto& row : buttonRows)
     {
         auto& button = buttons[(size_t) row.id];
-        button = std::make_unique<juce::ImageButton>();
+        if (row.id == nextButton || row.id == previousButton)
+            button = std::make_unique<PopButton> (*this, row.id == nextButton ? PopButton::nextButtonId
+                                                                              : PopButton::previousButtonId);
+        else
+            button = std::make_unique<juce::ImageButton>();
+
         buttonFaceTexts[(size_t) row.id] = row.face;
         buttonEnabled[(size_t) row.id] = true;
         setButtonFaces (row.id, ImageSet::normalFace, ImageSet::mouseOverFace, ImageSet::pressedFace);
@@ -193,13 +198,59 @@ void ZphsynthAAudioProcessorEditor::buildProgramLabels()
     programNumberLabel->setMinimumHorizontalScale (1.0f);
     programNumberLabel->setJustificationType (juce::Justification::horizontallyCentred);
 
-    programNameLabel = std::make_unique<juce::Label>();
+    programNameLabel = std::make_unique<ProgNameLabel> (*this);
     programNameLabel->setBounds (323, 539, 258, 24);
     programNameLabel->setEditable (false, true, true);
     programNameLabel->setFont (look.codeLight21_3);
     programNameLabel->setMinimumHorizontalScale (1.0f);
     programNameLabel->setBorderSize (juce::BorderSize<int> (2, 5, 1, 3));
 
-    for (auto* label : { bankNameLabel.get(), programNumberLabel.get(), programNameLabel.get() })
+    for (auto* label : { bankNameLabel.get(), programNumberLabel.get(), static_cast<juce::Label*> (programNameLabel.get()) })
         colourLabel (*label);
+}
+
+//==============================================================================
+const juce::Image& ZphsynthAAudioProcessorEditor::getButtonFace (int faceIndex, ImageSet::FaceState state)
+{
+    return images->getButtonFace (faceIndex, state);
+}
+
+void ZphsynthAAudioProcessorEditor::forgetPressedProgram()
+{
+    pressedProgram = pressedBank = -1;
+}
+
+void ZphsynthAAudioProcessorEditor::programNameEditorShown()
+{
+    const bool mappings = facing.hasControllerMappings();
+
+    for (int id = 0; id < numButtons; ++id)
+    {
+        const auto button = (ButtonId) id;
+        const bool bright = (button == revertButton && buttonAvailable[revertButton])
+                         || (button == pasteButton && facing.hasClipboardProgram())
+                         || (button == highlightButton && mappings);
+        const auto face = bright ? ImageSet::mouseOverFace : ImageSet::normalFace;
+        buttonEnabled[(size_t) id] = false;
+        setButtonFaces (button, face, face, face);
+    }
+}
+
+void ZphsynthAAudioProcessorEditor::programNameEditorHidden()
+{
+    const int index = facing.getCurrentProgram();
+    setButtonLit (revertButton, facing.getProgramDiffers (index / EditorFacingProcessor::programsPerBank,
+                                                          index % EditorFacingProcessor::programsPerBank));
+
+    for (auto id : { previousButton, nextButton, copyButton, initButton, mapButton, guiButton,
+                     loadProgramButton, loadBankButton, saveProgramButton, saveBankButton })
+    {
+        buttonEnabled[(size_t) id] = true;
+        setButtonFaces (id, ImageSet::normalFace, ImageSet::mouseOverFace, ImageSet::pressedFace);
+    }
+
+    if (facing.hasClipboardProgram())
+        setButtonLit (pasteButton, true);
+
+    updateHighlightButton();
 }

@@ -12,6 +12,12 @@ namespace
     constexpr int noticeChunk = 256;
     constexpr int programsPerBank = EditorFacingProcessor::programsPerBank;
 
+    /** "00" .. "74", a blank and the name: a program's row in the program popup. */
+    juce::String programRowText (int programInBank, const juce::String& name)
+    {
+        return juce::String (programInBank).paddedLeft ('0', 2) + " " + name;
+    }
+
     /** "O1" .. "O9", then "10" .. "75": the program's number in its bank, from 1. */
     juce::String programNumberText (int programInBank)
     {
@@ -117,19 +123,33 @@ void ZphsynthAAudioProcessorEditor::updateProgramLabels (bool programChanged)
 
     if (programChanged)
     {
-        for (auto& button : buttons)
-            if (button->isDown())
-                button->setState (juce::Button::buttonNormal);
+        for (int id = 0; id < numButtons; ++id)
+        {
+            auto& button = *buttons[(size_t) id];
+
+            if (! buttonEnabled[(size_t) id] || ! button.isDown())
+                continue;
+
+            if (auto* popButton = dynamic_cast<PopButton*> (&button))
+                popButton->getHoldTimer().stopTimer();
+
+            button.setState (juce::Button::buttonNormal);
+        }
 
         highlightGlass->repaint();
     }
 
-    dismissOwnModals();
-
     const int index = facing.getCurrentProgram();
-    const int bank = index / programsPerBank;
-    programNameLabel->setText (facing.getProgramName (index), juce::dontSendNotification);
-    programNumberLabel->setText (programNumberText (index % programsPerBank), juce::dontSendNotification);
+    const int bank = index / programsPerBank, program = index % programsPerBank;
+    const auto name = facing.getProgramName (index);
+
+    if (! programChanged)
+        for (auto id : { nextButton, previousButton })
+            dynamic_cast<PopButton&> (*buttons[(size_t) id]).setProgramLabelText (program, programRowText (program, name));
+
+    dismissOwnModals();
+    programNameLabel->setNameText (name, juce::dontSendNotification);
+    programNumberLabel->setText (programNumberText (program), juce::dontSendNotification);
 
     if (programChanged)
     {

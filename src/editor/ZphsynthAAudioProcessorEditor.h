@@ -4,6 +4,8 @@
 #include "editor/WaveformPlot.h"
 #include "editor/widgets/CaptionText.h"
 #include "editor/widgets/Knob.h"
+#include "editor/widgets/PopButton.h"
+#include "editor/widgets/ProgNameLabel.h"
 #include "editor/widgets/ModSourceTag.h"
 #include "editor/widgets/ModulatorTag.h"
 #include "editor/widgets/Toggle.h"
@@ -119,7 +121,7 @@ public:
     bool isButtonAvailable (ButtonId id) const noexcept                 { return buttonAvailable[(size_t) id]; }
     juce::Label& getBankNameLabel() const noexcept                      { return *bankNameLabel; }
     juce::Label& getProgramNumberLabel() const noexcept                 { return *programNumberLabel; }
-    juce::Label& getProgramNameLabel() const noexcept                   { return *programNameLabel; }
+    ProgNameLabel& getProgramNameLabel() const noexcept                 { return *programNameLabel; }
     AlertPanel& getAlertPanel() const noexcept                          { return *alertPanel; }
     juce::Viewport& getDrawerViewport() const noexcept                  { return *drawerViewport; }
     HighlightGlass& getHighlightGlass() const noexcept                  { return *highlightGlass; }
@@ -141,6 +143,12 @@ public:
     const juce::Font* findSharedCaptionFont (const juce::String& caption) override;
     const std::vector<LComp*>& getDrawerTiles() override    { return drawerTiles; }
     const juce::Path& getWavePath (int index) override  { return wavePlots[index == 1 ? 0 : 1].path; }
+    const juce::Image& getButtonFace (int faceIndex, ImageSet::FaceState state) override;
+    bool isEditorClosing() override                     { return closing; }
+    juce::Component::SafePointer<juce::CallOutBox>& getProgramPopupSlot() override { return programPopup; }
+    void forgetPressedProgram() override;
+    void programNameEditorShown() override;
+    void programNameEditorHidden() override;
 
 private:
     // Construction (ZphsynthAAudioProcessorEditor.cpp)
@@ -216,7 +224,9 @@ private:
     std::array<std::unique_ptr<juce::ImageButton>, numButtons> buttons;
     std::array<juce::String, numButtons> buttonFaceTexts;
     std::array<bool, numButtons> buttonEnabled {}, buttonAvailable {};
-    std::unique_ptr<juce::Label> bankNameLabel, programNumberLabel, programNameLabel;
+    std::unique_ptr<juce::Label> bankNameLabel, programNumberLabel;
+    std::unique_ptr<ProgNameLabel> programNameLabel;
+    juce::Component::SafePointer<juce::CallOutBox> programPopup;
 
     std::unique_ptr<AlertPanel> alertPanel;
     std::unique_ptr<juce::Viewport> drawerViewport;
@@ -236,6 +246,7 @@ private:
     std::vector<LComp*> drawerTiles;
 
     // The mouse interaction
+    int pressedProgram = -1, pressedBank = -1;
     const Knob* pressedKnob = nullptr;
     const Toggle* focusedToggle = nullptr;
 

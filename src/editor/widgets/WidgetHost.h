@@ -1,6 +1,7 @@
 #pragma once
 
 #include "look/ColourTable.h"
+#include "look/ImageSet.h"
 #include "processor/EditorFacingProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,28 @@ public:
     virtual const juce::Path& getWavePath (int index) = 0;
 
     static constexpr int wavePoints = 31, waveHeight = 21;
+
+    //==============================================================================
+    // The program area
+
+    /** A button face; faceIndex and state as ImageSet::getButtonFace takes them. */
+    virtual const juce::Image& getButtonFace (int faceIndex, ImageSet::FaceState state) = 0;
+
+    /** Whether the editor is being destroyed: late popup callbacks then change nothing. */
+    virtual bool isEditorClosing() = 0;
+
+    /** Where the editor keeps its open program popup; it dismisses the popup when it closes. */
+    virtual juce::Component::SafePointer<juce::CallOutBox>& getProgramPopupSlot() = 0;
+
+    /** Forgets the program and bank of the last mouse press, after a program step or pick. */
+    virtual void forgetPressedProgram() = 0;
+
+    /** The program name's text editor opened: every one of the thirteen buttons is
+        switched off and shows a single face. */
+    virtual void programNameEditorShown() = 0;
+
+    /** The text editor closed: the buttons come back as the current program allows. */
+    virtual void programNameEditorHidden() = 0;
 
     /** The waveform display of oscillator 1 or 2: its path on a grey box. */
     void paintWaveDisplay (juce::Graphics& g, int index);

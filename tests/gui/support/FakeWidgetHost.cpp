@@ -6,6 +6,7 @@ namespace guitest
     {
         const juce::StringArray sharedCaptions { "Low", "High", "Amnt", "Offset" };
         constexpr std::array<float, 4> sharedCaptionHeights { 9.84f, 9.54f, 9.88f, 9.86f };
+        constexpr int faceWidth = 17, faceHeight = 12;
     }
 
     const juce::Colour FakeWidgetHost::bypassColour (0xffff0000);
@@ -29,8 +30,26 @@ namespace guitest
         bypassMark = juce::Image (juce::Image::ARGB, 10, 7, true);
         bypassMark.setPixelAt (4, 3, bypassColour);
 
+        for (int face = 0; face < ImageSet::numFaceTexts; ++face)
+            for (int state = 0; state < ImageSet::numFaceStates; ++state)
+            {
+                auto& image = buttonFaces[(size_t) (face * ImageSet::numFaceStates + state)];
+                image = juce::Image (juce::Image::ARGB, faceWidth, faceHeight, true);
+                image.clear (image.getBounds(), faceColour (face, (ImageSet::FaceState) state));
+            }
+
         for (size_t i = 0; i < sharedCaptionFonts.size(); ++i)
             sharedCaptionFonts[i] = QZLookAndFeel::makeFont (look.sofiaProBoldTypeface, sharedCaptionHeights[i]);
+    }
+
+    juce::Colour FakeWidgetHost::faceColour (int faceIndex, ImageSet::FaceState state)
+    {
+        return juce::Colour ((juce::uint8) (20 * faceIndex), (juce::uint8) 60, (juce::uint8) (80 * (int) state + 40));
+    }
+
+    const juce::Image& FakeWidgetHost::getButtonFace (int faceIndex, ImageSet::FaceState state)
+    {
+        return buttonFaces[(size_t) (faceIndex * ImageSet::numFaceStates + (int) state)];
     }
 
     const juce::Image& FakeWidgetHost::getSourceTagImage (int source, bool selected)
