@@ -32,7 +32,8 @@ namespace
         "  quorvane-host bench PLUGIN [--seconds S] [--rate R] [--block B]\n"
         "  quorvane-host state save PLUGIN --out FILE [--program N]\n"
         "  quorvane-host state load PLUGIN FILE [--out FILE]\n"
-        "  quorvane-host editor PLUGIN [--program N] [--state FILE] [--screenshot FILE.png [--after MS]]\n"
+        "  quorvane-host editor PLUGIN [--program N] [--state FILE] [--drawer open]\n"
+        "                [--screenshot FILE.png [--after MS]]\n"
         "NOTES is a comma-separated list of NOTE:START:LENGTH[:VELOCITY], times in seconds.\n";
 
     // The capabilities a host commonly asks about; info prints the answer to each.
@@ -507,6 +508,30 @@ namespace
         return 0;
     }
 
+    /** Restores the plug-in's own state with its modulation drawer open, as a session
+        saved that way would. The attribute keeps its length (a blank pads the shorter
+        value), so the host's framing of the chunk stays valid. */
+    bool openDrawer (PluginHost& host, std::string& error)
+    {
+        const std::string closedText = "DrawerOpen=\"FALSE\"", openText = "DrawerOpen=\"TRUE\" ";
+        auto chunk = host.getState();
+        const auto found = std::search (chunk.begin(), chunk.end(), closedText.begin(), closedText.end());
+
+        if (found != chunk.end())
+        {
+            std::copy (openText.begin(), openText.end(), found);
+            host.setState (chunk);
+            return true;
+        }
+
+        // Already open, as a loaded state may have left it.
+        if (std::search (chunk.begin(), chunk.end(), openText.begin(), openText.end() - 1) != chunk.end())
+            return true;
+
+        error = "the plug-in's state has no drawer setting";
+        return false;
+    }
+
     int runEditor (const CommandLine& line, std::ostream& out, std::ostream& err)
     {
         if (line.positional.size() != 1)
@@ -514,6 +539,9 @@ namespace
 
         if (line.has ("after") && ! line.has ("screenshot"))
             return report ({ exitUsage, "--after needs --screenshot FILE.png" }, err);
+
+        if (line.has ("drawer") && line.options.at ("drawer") != "open")
+            return report ({ exitUsage, "--drawer takes only open (the drawer is closed unless a state opens it)" }, err);
 
         const auto afterMs = line.has ("after") ? parseWholeNumber (line.options.at ("after"), 0, longestScreenshotDelayMs)
                                                 : std::optional<int> (defaultScreenshotDelayMs);
@@ -534,6 +562,9 @@ namespace
 
         if (! selectProgram (host, line, error))
             return report ({ exitUsage, error }, err);
+
+        if (line.has ("drawer") && ! openDrawer (host, error))
+            return report ({ exitFailed, error }, err);
 
         const auto screenshot = line.has ("screenshot") ? line.options.at ("screenshot") : std::string();
         error = host.showEditor (screenshot, *afterMs);

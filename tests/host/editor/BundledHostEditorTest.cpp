@@ -14,10 +14,16 @@ TEST (BundledHostEditor, WritesAScreenshotOfTheOpenEditorAndExits)
     struct Case
     {
         std::vector<std::string> options;
+        int width;
     };
 
-    // The default program, and a factory program chosen by the host.
-    const Case cases[] = { { {} }, { { "--program", "7" } } };
+    // The default program, a factory program chosen by the host, and one with the drawer open.
+    const Case cases[] =
+    {
+        { {}, closedWidth },
+        { { "--program", "7" }, closedWidth },
+        { { "--program", "150", "--drawer", "open" }, openWidth },
+    };
 
     for (const auto& c : cases)
     {
@@ -25,14 +31,20 @@ TEST (BundledHostEditor, WritesAScreenshotOfTheOpenEditorAndExits)
         std::vector<std::string> args { "editor", QUORVANE_PLUGIN_PATH, "--screenshot", png, "--after", "800" };
         args.insert (args.end(), c.options.begin(), c.options.end());
 
+        SCOPED_TRACE (c.width);
         const auto result = runProcess (QUORVANE_HOST_PATH, args);
         ASSERT_EQ (0, result.exitCode) << result.err;
         EXPECT_EQ ("wrote " + png + "\n", result.out);
 
         const auto pixels = WindowPixels::readPng (png);
-        EXPECT_EQ (closedWidth, pixels.getWidth());
+        EXPECT_EQ (c.width, pixels.getWidth());
         EXPECT_EQ (editorHeight, pixels.getHeight());
         EXPECT_TRUE (showsEditor (pixels));
+
+        if (c.width == openWidth)
+        {
+            EXPECT_TRUE (showsOpenDrawer (pixels));
+        }
         std::remove (png.c_str());
     }
 }
@@ -54,6 +66,7 @@ TEST (BundledHostEditor, BadOptionsGiveAMessageAndAFailingExitCode)
         { { "editor", QUORVANE_PLUGIN_PATH, "--screenshot", png, "--after", "-1" }, 2, "--after must be a whole number" },
         { { "editor", QUORVANE_PLUGIN_PATH, "--screenshot", png, "--after", "soon" }, 2, "--after must be a whole number" },
         { { "editor", QUORVANE_PLUGIN_PATH, "--screenshot", png, "--program", "225" }, 2, "--program must be" },
+        { { "editor", QUORVANE_PLUGIN_PATH, "--screenshot", png, "--drawer", "shut" }, 2, "--drawer takes only open" },
         { { "editor", "/no/such/plugin.so", "--screenshot", png }, 1, "no such plug-in file" },
         { { "editor", QUORVANE_PLUGIN_PATH, "--screenshot", "/no/such/folder/shot.png", "--after", "0" }, 1, "cannot write" },
     };

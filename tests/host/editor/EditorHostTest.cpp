@@ -20,10 +20,6 @@ using namespace EditorScreen;
 namespace
 {
     constexpr int hasEditorFlag = 1;
-    constexpr int openWidth = 995;
-
-    // The drawer's side of the background: its top margin, and the dark line at its edge.
-    constexpr Point drawerPoints[] = { { 700, 5, 0x232323 }, { 800, 590, 0x232323 }, { 655, 300, 0x000000 }, { 656, 300, 0x1e1e1e } };
 
     /** The host's state chunk as a session saved with the drawer open carries it. */
     void restoreWithDrawerOpen (RawVstHost& host)
@@ -211,8 +207,10 @@ TEST (EditorHost, RepeatedOpeningWritesNothingToTheStandardStreams)
 
 TEST (EditorHost, ASessionSavedWithTheDrawerOpenOpensTheWideEditor)
 {
+    constexpr int programWithRoutes = 150;
     RawVstHost host (QUORVANE_PLUGIN_PATH);
     ASSERT_TRUE (host.isOpen());
+    host.dispatch (RawVstHost::opSetProgram, 0, programWithRoutes);
     restoreWithDrawerOpen (host);
 
     const auto rect = EditorWindow::getEditorRect (host);
@@ -225,9 +223,7 @@ TEST (EditorHost, ASessionSavedWithTheDrawerOpenOpensTheWideEditor)
 
     const auto shown = window.capture();
     shown.writePng (screenshotPath ("editor-host-open-drawer"));
-    ASSERT_EQ (openWidth, shown.getWidth());
     EXPECT_TRUE (showsEditor (shown));
-
-    for (const auto& point : drawerPoints)
-        EXPECT_EQ (point.colour, shown.at (point.x, point.y)) << point.x << ", " << point.y;
+    EXPECT_TRUE (showsOpenDrawer (shown));
+    EXPECT_EQ (programWithRoutes, host.dispatch (RawVstHost::opGetProgram));
 }

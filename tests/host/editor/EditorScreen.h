@@ -10,7 +10,7 @@
 /** What the tests know of the editor on the screen. */
 namespace EditorScreen
 {
-    constexpr int closedWidth = 655, editorHeight = 594;
+    constexpr int closedWidth = 655, openWidth = 995, editorHeight = 594;
 
     // Long enough for the editor to be mapped and painted.
     constexpr int paintMs = 600;
@@ -31,6 +31,18 @@ namespace EditorScreen
         { 100, 200, groupingBackground }, { 320, 290, groupingBackground }, { 200, 560, groupingBackground },
     };
 
+    /** Whether each of the points shows its colour. */
+    template <size_t numPoints>
+    ::testing::AssertionResult showsColoursAt (const WindowPixels& pixels, const Point (&points)[numPoints])
+    {
+        for (const auto& point : points)
+            if (pixels.at (point.x, point.y) != point.colour)
+                return ::testing::AssertionFailure() << "(" << point.x << ", " << point.y << ") shows " << std::hex
+                                                     << pixels.at (point.x, point.y) << " instead of " << point.colour;
+
+        return ::testing::AssertionSuccess();
+    }
+
     // A painted editor is far from one flat colour: knobs, captions, the logo, the title.
     constexpr size_t fewestColours = 32;
 
@@ -41,10 +53,8 @@ namespace EditorScreen
         if (pixels.getWidth() < closedWidth || pixels.getHeight() < editorHeight)
             return ::testing::AssertionFailure() << "the window is " << pixels.getWidth() << " x " << pixels.getHeight();
 
-        for (const auto& point : backgroundPoints)
-            if (pixels.at (point.x, point.y) != point.colour)
-                return ::testing::AssertionFailure() << "(" << point.x << ", " << point.y << ") shows " << std::hex
-                                                     << pixels.at (point.x, point.y) << " instead of " << point.colour;
+        if (auto shown = showsColoursAt (pixels, backgroundPoints); ! shown)
+            return shown;
 
         std::set<std::uint32_t> colours;
 
@@ -56,5 +66,22 @@ namespace EditorScreen
             return ::testing::AssertionFailure() << "only " << colours.size() << " colours show";
 
         return ::testing::AssertionSuccess();
+    }
+
+    // The drawer's side of the background: its top and bottom margins, and the dark
+    // lines at its edge.
+    constexpr Point drawerPoints[] =
+    {
+        { 700, 5, 0x232323 }, { 800, 590, 0x232323 }, { 655, 300, 0x000000 }, { 656, 300, 0x1e1e1e },
+    };
+
+    /** Whether the pixels show the editor as wide as it is with the drawer open, and the
+        drawer's margins and edge. */
+    inline ::testing::AssertionResult showsOpenDrawer (const WindowPixels& pixels)
+    {
+        if (pixels.getWidth() != openWidth || pixels.getHeight() != editorHeight)
+            return ::testing::AssertionFailure() << "the window is " << pixels.getWidth() << " x " << pixels.getHeight();
+
+        return showsColoursAt (pixels, drawerPoints);
     }
 }
