@@ -48,7 +48,8 @@ namespace
         return rows;
     }
 
-    /** Under the oscillator 2 row, on both sides of each knob that draws no step labels. */
+    /** Under the oscillator 2 row, on both sides of each knob that draws no step labels.
+        The infinity sign is set in the regular face: the bold one has no glyph for it. */
     const std::vector<CaptionRow>& oscSetValueCaptionRows()
     {
         constexpr FontMember f = &QZLookAndFeel::sofiaBold11_8;
@@ -61,7 +62,7 @@ namespace
             { "-2", f, "RB", 345, y },  { "+2", f, "LB", 363, y },
             { "-12", f, "RB", 403, y }, { "+12", f, "LB", 422, y },
             { "-50", f, "RB", 468, y }, { "+50", f, "LB", 482, y },
-            { "-", f, "LB", 511, y },   { nullptr, &QZLookAndFeel::notoBold18_6, "LB", 517, 171 },
+            { "-", f, "LB", 511, y },   { nullptr, &QZLookAndFeel::notoRegular18_6, "LB", 517, 171 },
             { "L", f, "RB", 576, y },   { "R", f, "LB", 604, y }
         };
 
@@ -122,6 +123,17 @@ void ZphsynthAAudioProcessorEditor::buildCaptions()
     fill (sectionCaptions, sectionCaptionRows(), ColourTable::sectionLabel);
     fill (oscSetCaptions, oscSetCaptionRows(), ColourTable::oscSetLabel);
     fill (oscSetValueCaptions, oscSetValueCaptionRows(), ColourTable::oscSetValueLabel);
+}
+
+std::vector<const CaptionText*> ZphsynthAAudioProcessorEditor::getCaptions() const
+{
+    std::vector<const CaptionText*> all;
+
+    for (const auto* list : { &sectionCaptions, &oscSetCaptions, &oscSetValueCaptions })
+        for (const auto& caption : *list)
+            all.push_back (caption.get());
+
+    return all;
 }
 
 //==============================================================================

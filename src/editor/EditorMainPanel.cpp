@@ -128,6 +128,9 @@ void ZphsynthAAudioProcessorEditor::buildMainPanelControls()
         previousName = name;
         buildControl (row, parameterId (name));
     }
+
+    portamentoSyncRangeToggle = dynamic_cast<Toggle*> (controlTable[(size_t) parameterId ("Portamento Sync Range")].main);
+    jassert (portamentoSyncRangeToggle != nullptr);
 }
 
 void ZphsynthAAudioProcessorEditor::buildControl (const EditorControlRow& row, int id)
@@ -169,10 +172,6 @@ void ZphsynthAAudioProcessorEditor::buildControl (const EditorControlRow& row, i
 
     toggle->component->setLabelOffset (row.captionDx, row.captionDy);
     registerControl (*toggle);
-
-    if (juce::String (row.parameter) == "Portamento Sync Range")
-        portamentoSyncRangeToggle = toggle.get();
-
     toggles.push_back (std::move (toggle));
 }
 

@@ -48,6 +48,10 @@ void ZphsynthAAudioProcessorEditor::releaseOwnModals()
 {
     dismissOwnModals();
     adoptedModals.clear();
+
+    // The framework does not delete a dismissed modal component whose parent goes
+    // first: the program popup lies inside the editor, so it is deleted here.
+    programPopup.deleteAndZero();
 }
 
 juce::ModalComponentManager::Callback* ZphsynthAAudioProcessorEditor::makeModalCallback (

@@ -2,6 +2,7 @@
 // over it; and the oscillators' waveform displays.
 #include "editor/ZphsynthAAudioProcessorEditor.h"
 
+#include "editor/widgets/LComp.h"
 #include "params/ParameterModel.h"
 #include "params/SoundParams.h"
 
@@ -88,6 +89,41 @@ void ZphsynthAAudioProcessorEditor::renderBackground()
 
 void ZphsynthAAudioProcessorEditor::paintHighlightOverlay (juce::Graphics&)
 {
+}
+
+//==============================================================================
+void ZphsynthAAudioProcessorEditor::redrawTagImages()
+{
+    for (auto& tag : modulatorTags)
+        tag->render();
+
+    for (auto& tag : sourceTags)
+        tag->renderImages();
+}
+
+void ZphsynthAAudioProcessorEditor::redrawControlImages()
+{
+    renderBackground();
+
+    for (auto& display : waveDisplays)
+        display->repaint();
+
+    for (auto& toggle : toggles)
+    {
+        toggle->dirty = true;
+        toggle->component->repaint();
+    }
+
+    for (auto& knob : knobs)
+        knob->markDirty();
+
+    for (auto* tile : drawerTiles)
+        tile->renderImages();
+}
+
+void ZphsynthAAudioProcessorEditor::repaintAfterColourChange()
+{
+    repaint();
 }
 
 //==============================================================================

@@ -62,6 +62,7 @@ ZphsynthAAudioProcessorEditor::ZphsynthAAudioProcessorEditor (juce::AudioProcess
     buildSatelliteCaptionFonts();
     buildWaveDisplays();
     images = std::make_unique<ImageSet> (*lookAndFeel, colours, facing.getVersionText());
+    images->setListener (this);
     WaveformPlot::fillNoise (facing.getPinkNoise(), wavePlots[0], wavePlots[1]);
     buildDrawerObjects();
     buildDrawerHandles();

@@ -40,7 +40,8 @@ class ZphsynthAAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       public juce::Timer,
                                       public juce::Slider::Listener,
                                       public juce::Button::Listener,
-                                      public WidgetHost
+                                      public WidgetHost,
+                                      private ImageSet::Listener
 {
 public:
     explicit ZphsynthAAudioProcessorEditor (ZphsynthAAudioProcessor& processor);
@@ -79,6 +80,12 @@ public:
     /** Draws the background image again from the current colours and captions. */
     void renderBackground();
 
+    /** The colours the user edits; after a change, rebuildImagesAfterColourChange shows it. */
+    ColourTable& getColourTable() noexcept              { return colours; }
+
+    /** Redraws every image, the background and the controls in the current colours. */
+    void rebuildImagesAfterColourChange()               { images->rebuildImagesAfterColourChange(); }
+
     /** Widens the editor and shows the drawer. */
     void openDrawer();
 
@@ -116,6 +123,9 @@ public:
     const std::vector<std::unique_ptr<Knob>>& getKnobs() const noexcept  { return knobs; }
     const std::vector<std::unique_ptr<Toggle>>& getToggles() const noexcept { return toggles; }
     const std::vector<std::unique_ptr<ModulatorTag>>& getModulatorTags() const noexcept { return modulatorTags; }
+
+    /** The captions drawn into the background: section, oscillator knob-set and value captions. */
+    std::vector<const CaptionText*> getCaptions() const;
     juce::ImageButton& getButton (ButtonId id) const                    { return *buttons[(size_t) id]; }
     bool isButtonEnabled (ButtonId id) const noexcept                   { return buttonEnabled[(size_t) id]; }
     bool isButtonAvailable (ButtonId id) const noexcept                 { return buttonAvailable[(size_t) id]; }
@@ -192,6 +202,11 @@ private:
     void updateProgramLabels (bool programChanged);
     void updateRevertFaces (bool programChanged);
 
+    // A colour change, after the image set redrew its own images (EditorPainting.cpp)
+    void redrawTagImages() override;
+    void redrawControlImages() override;
+    void repaintAfterColourChange() override;
+
     // Modal components (EditorModals.cpp)
     void releaseOwnModals();
 
@@ -237,7 +252,6 @@ private:
     std::unique_ptr<MouseClickTimer1> clickTimer;
 
     // The drawer's geometry and state
-    float drawerTop = 43.5f;
     int drawerRowHeight = 67, drawerContentHeight = 0, drawerScrollOffset = 0,
         drawerSliderHeight = drawerSliderMinimumHeight;
     bool drawerSliderShown = false;

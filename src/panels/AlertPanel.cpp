@@ -79,7 +79,8 @@ void AlertPanel::buttonClicked (juce::Button* button)
     if (savedOnTop != nullptr)
         savedOnTop->setAlwaysOnTop (true);
 
-    editor.grabKeyboardFocus();
+    if (editor.isShowing())
+        editor.grabKeyboardFocus();
 }
 
 bool AlertPanel::keyStateChanged (bool)
