@@ -227,3 +227,32 @@ TEST (EditorHost, ASessionSavedWithTheDrawerOpenOpensTheWideEditor)
     EXPECT_TRUE (showsOpenDrawer (shown));
     EXPECT_EQ (programWithRoutes, host.dispatch (RawVstHost::opGetProgram));
 }
+
+TEST (EditorHost, PointerInputFromTheSystemReachesTheEditor)
+{
+    // The "+" program button, which shows another face while the pointer is over it.
+    constexpr int left = 456, top = 572, width = 17, height = 12;
+
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    EditorWindow window (host);
+    ASSERT_TRUE (window.isOpen());
+    window.pump (paintMs);
+
+    const auto faceOf = [&]
+    {
+        const auto pixels = window.capture();
+        std::vector<std::uint32_t> face;
+
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                face.push_back (pixels.at (x, y));
+
+        return face;
+    };
+
+    const auto usual = faceOf();
+    window.click (left + width / 2, top + height / 2);
+    window.pump (paintMs);
+    EXPECT_NE (usual, faceOf()) << "the button shows the pointer over it";
+}
