@@ -228,6 +228,7 @@ TEST (EditorHost, ASessionSavedWithTheDrawerOpenOpensTheWideEditor)
     EXPECT_EQ (programWithRoutes, host.dispatch (RawVstHost::opGetProgram));
 }
 
+#if ! defined (_WIN32)
 TEST (EditorHost, PointerInputFromTheSystemReachesTheEditor)
 {
     // The "+" program button, which shows another face while the pointer is over it.
@@ -256,3 +257,4 @@ TEST (EditorHost, PointerInputFromTheSystemReachesTheEditor)
     window.pump (paintMs);
     EXPECT_NE (usual, faceOf()) << "the button shows the pointer over it";
 }
+#endif

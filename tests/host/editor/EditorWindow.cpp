@@ -46,19 +46,6 @@ struct EditorWindow::Native
         SetWindowPos (window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    void click (int x, int y)
-    {
-        POINT point { x, y };
-        ClientToScreen (window, &point);
-        SetCursorPos (point.x, point.y);
-
-        INPUT inputs[2] {};
-        inputs[0].type = inputs[1].type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput (2, inputs, sizeof (INPUT));
-    }
-
 private:
     static ATOM registerClass()
     {
@@ -207,11 +194,13 @@ WindowPixels EditorWindow::capture()
     return native != nullptr ? WindowPixels::capture (native->handle(), 0, 0, size.width, size.height) : WindowPixels {};
 }
 
+#if ! defined (_WIN32)
 void EditorWindow::click (int x, int y)
 {
     if (native != nullptr)
         native->click (x, y);
 }
+#endif
 
 void EditorWindow::close()
 {

@@ -10,8 +10,8 @@
     A window that a RawVstHost makes for the plug-in's editor, the way a DAW does: a
     native top-level window (X11 on Linux, Win32 on Windows) of the size the plug-in's
     effEditGetRect gives, handed to effEditOpen, kept alive by the editor's idle calls
-    and the window's own events, read back as pixels and clicked through the system's
-    input, and closed with effEditClose.
+    and the window's own events, read back as pixels, clicked through the system's
+    input on X11, and closed with effEditClose.
 
     Use it on the thread that made the host: that thread runs the editor's events.
 */
@@ -47,9 +47,13 @@ public:
     /** What the window shows now. */
     WindowPixels capture();
 
-    /** A left click at a point of the window through the system's input: the pointer
-        moved there, its button pressed and released. */
+   #if ! defined (_WIN32)
+    /** A left click at a point of the window through the system's input (XTest): the
+        pointer moved there, its button pressed and released. Under Wine neither input
+        injected with SendInput nor pointer messages posted to the plug-in's window
+        reached its editor, so the Windows builds go without. */
     void click (int x, int y);
+   #endif
 
     /** Closes the editor (effEditClose); the window stays until destroyed. */
     void close();
