@@ -26,6 +26,11 @@ namespace guitest
         synth->setCurrentProgram (index);
     }
 
+    void EditorFixture::showEditorInWindow()
+    {
+        showWindow (editor->getWidth(), editor->getHeight()).addAndMakeVisible (*editor);
+    }
+
     void EditorFixture::drain()
     {
         editor->timerCallback();

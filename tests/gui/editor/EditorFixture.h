@@ -23,6 +23,9 @@ namespace guitest
         /** Applies a program as the host selects one, for the next editor to show. */
         void selectProgram (int index);
 
+        /** Puts the open editor into a window on the desktop of its size. */
+        void showEditorInWindow();
+
         /** One tick of the editor's notice drain. */
         void drain();
 

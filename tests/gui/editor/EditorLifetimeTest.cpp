@@ -159,8 +159,7 @@ namespace guitest
     {
         auto& view = openEditor();
         drain();
-        auto& window = showWindow (view.getWidth(), view.getHeight());
-        window.addAndMakeVisible (view);
+        showEditorInWindow();
         const int program = synth->getCurrentProgram();
         const auto name = synth->getProgramName (program);
 
@@ -177,8 +176,7 @@ namespace guitest
     {
         auto& view = openEditor();
         drain();
-        auto& window = showWindow (view.getWidth(), view.getHeight());
-        window.addAndMakeVisible (view);
+        showEditorInWindow();
         const int program = synth->getCurrentProgram();
 
         // Held down past the hold time, the next-program button opens the popup.

@@ -24,18 +24,12 @@ namespace guitest
                 EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
             }
         }
-
-        void showInWindow()
-        {
-            auto& window = showWindow (editor->getWidth(), editor->getHeight());
-            window.addAndMakeVisible (*editor);
-        }
     };
 
     TEST_F (EditorScreenshotTest, DrawerClosed)
     {
         openEditor();
-        showInWindow();
+        showEditorInWindow();
         drain();
         keep ("editor-closed");
         EXPECT_EQ (editor->getWidth(), 655);
@@ -47,7 +41,7 @@ namespace guitest
         ASSERT_GE (program, 0);
         synth->setDrawerOpen (true);
         openEditor();
-        showInWindow();
+        showEditorInWindow();
         drain();
         keep ("editor-open");
         EXPECT_EQ (editor->getWidth(), 995);
