@@ -40,6 +40,12 @@ target_compile_definitions(Quorvane
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0)
 
+# Sanitizer builds also report every failed JUCE assertion on standard error, where
+# the tests that open the editor through the plug-in's library look for them.
+if(QUORVANE_SANITIZERS)
+    target_compile_definitions(Quorvane PUBLIC JUCE_LOG_ASSERTIONS=1)
+endif()
+
 target_link_libraries(Quorvane
     PRIVATE
         quorvane_engine

@@ -96,3 +96,29 @@ if(QUORVANE_WINDOWS_BUILDS AND NOT WIN32)
     quorvane_warnings(quorvane_windows_builds_tests)
     gtest_discover_tests(quorvane_windows_builds_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS windows-builds)
 endif()
+
+# The editor opened by a bare host in a window the host makes, as a DAW does: X11 on
+# Linux, Win32 in the Windows builds. These need a display and take turns on it, as
+# the widget tests do (see GuiTests.cmake); the Windows builds run them under Wine.
+file(GLOB QUORVANE_EDITOR_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/editor/*.cpp)
+
+add_executable(quorvane_editor_host_tests ${QUORVANE_EDITOR_HOST_TEST_SOURCES} host/RawVstHost.cpp host/ProcessRunner.cpp)
+target_include_directories(quorvane_editor_host_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/host
+    ${PROJECT_SOURCE_DIR}/src/platform/vst2)
+target_link_libraries(quorvane_editor_host_tests PRIVATE quorvane_hostlib GTest::gtest GTest::gtest_main)
+target_compile_definitions(quorvane_editor_host_tests PRIVATE
+    QUORVANE_PLUGIN_PATH="${QUORVANE_TEST_DRIVE}$<TARGET_FILE:Quorvane_VST>"
+    QUORVANE_HOST_PATH="${QUORVANE_TEST_DRIVE}$<TARGET_FILE:quorvane-host>"
+    QUORVANE_SCREENSHOT_FOLDER="${QUORVANE_TEST_DRIVE}${CMAKE_CURRENT_BINARY_DIR}")
+add_dependencies(quorvane_editor_host_tests Quorvane_VST quorvane-host)
+quorvane_warnings(quorvane_editor_host_tests)
+
+if(WIN32)
+    target_link_libraries(quorvane_editor_host_tests PRIVATE user32)
+else()
+    target_link_libraries(quorvane_editor_host_tests PRIVATE X11::X11 X11::Xtst)
+    set_property(TARGET quorvane_editor_host_tests PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/with-display.sh)
+endif()
+
+gtest_discover_tests(quorvane_editor_host_tests DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS gui RESOURCE_LOCK quorvane_display)

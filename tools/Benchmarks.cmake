@@ -45,3 +45,17 @@ quorvane_warnings(quorvane-render-benchmark)
 add_test(NAME render_benchmark
     COMMAND quorvane-render-benchmark --seconds 0.2 --rounds 1 $<TARGET_FILE:Quorvane_VST>)
 set_tests_properties(render_benchmark PROPERTIES LABELS benchmark)
+
+# The editor opened by the tests' raw host in a window of its own, on a display: the
+# time to its first frame and the processor time it takes while idle.
+add_executable(quorvane-editor-benchmark benchmark/EditorBenchmark.cpp
+    ${PROJECT_SOURCE_DIR}/tests/host/RawVstHost.cpp ${PROJECT_SOURCE_DIR}/tests/host/editor/EditorWindow.cpp)
+target_include_directories(quorvane-editor-benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests/host
+    ${PROJECT_SOURCE_DIR}/tests/host/editor ${PROJECT_SOURCE_DIR}/src/platform/vst2)
+find_package(X11 REQUIRED)
+target_link_libraries(quorvane-editor-benchmark PRIVATE quorvane_hostlib X11::X11 X11::Xtst)
+quorvane_warnings(quorvane-editor-benchmark)
+
+add_test(NAME editor_benchmark
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/with-display.sh $<TARGET_FILE:quorvane-editor-benchmark> $<TARGET_FILE:Quorvane_VST>)
+set_tests_properties(editor_benchmark PROPERTIES LABELS benchmark RESOURCE_LOCK quorvane_display)

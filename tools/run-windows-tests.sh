@@ -13,7 +13,7 @@ if [ $# -ne 3 ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$@"
 fi
 
 jobs=$(nproc)

@@ -36,7 +36,7 @@ namespace
     // The record's editor flag, the same from the entry point on: the wrapper sets it
     // when it builds the record and answers effOpen with the processor's own answer,
     // so a host that reads the flags before opening would see another instrument.
-    constexpr bool hasEditor = false;
+    constexpr bool hasEditor = true;
 
     struct CanDoAnswer
     {

@@ -1,5 +1,6 @@
 #include "processor/ZphsynthAAudioProcessor.h"
 
+#include "editor/ZphsynthAAudioProcessorEditor.h"
 #include "platform/SystemFolders.h"
 #include "platform/SystemInfo.h"
 #include "processor/BlockScheduler.h"
@@ -165,12 +166,26 @@ bool ZphsynthAAudioProcessor::producesMidi() const             { return false; }
 
 juce::AudioProcessorEditor* ZphsynthAAudioProcessor::createEditor()
 {
-    return nullptr;
+    {
+        // The editor starts from the notices of the current program applied once more;
+        // the engine already holds those values, so it is left out and no note restarts.
+        const ProcessorLock::ScopedWrite programScope (programLock);
+        const ProcessorLock::ScopedWrite controlScope (controlLock);
+        lockOwner = 10;
+
+        engineLinked = false;
+        changeStateFlags (editorCreationBit, true);
+        setCurrentProgram (storage.getCurrentBank() * programsPerBank + storage.getCurrentProgram());
+        engineLinked = true;
+        changeStateFlags (editorCreationBit, false);
+    }
+
+    return new ZphsynthAAudioProcessorEditor (*this);
 }
 
 bool ZphsynthAAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 //==============================================================================

@@ -31,14 +31,14 @@ namespace
     }
 }
 
-TEST (RawHost, OpeningChangesNoFlagAndNoneOffersAnEditor)
+TEST (RawHost, OpeningChangesNoFlagAndTheRecordOffersAnEditor)
 {
     constexpr int hasEditorFlag = 1;
     RawVstHost host (QUORVANE_PLUGIN_PATH);
     ASSERT_TRUE (host.isOpen());
 
     EXPECT_EQ (host.getFlagsBeforeOpen(), host.getEffect().flags);
-    EXPECT_EQ (0, host.getEffect().flags & hasEditorFlag);
+    EXPECT_EQ (hasEditorFlag, host.getFlagsBeforeOpen() & hasEditorFlag);
 }
 
 TEST (RawHost, TheTwoOutputPinsAreNamedByNumberAndBothStereo)

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -33,31 +35,31 @@ namespace
         FreeLibrary (static_cast<HMODULE> (library));
     }
 
-    /** The plug-in's framework delivers its delayed calls to the host through a
-        hidden window of the thread that opened it: that thread must dispatch them. */
-    void dispatchWindowMessages()
-    {
-        MSG message;
-
-        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
-        {
-            TranslateMessage (&message);
-            DispatchMessageW (&message);
-        }
-    }
    #else
     void* openLibrary (const std::string& path)            { return dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL); }
     void* findSymbol (void* library, const char* name)     { return dlsym (library, name); }
     void closeLibrary (void* library)                      { dlclose (library); }
-
-    // The plug-in's framework calls the host from a message thread of its own.
-    void dispatchWindowMessages() {}
    #endif
 
     constexpr int midiEventType = 1;
     constexpr int timeTempoValid = 1 << 10;
     constexpr int timePpqValid = 1 << 9;
     constexpr int transportPlaying = 1 << 1;
+
+    // The capabilities this host admits to when the plug-in asks.
+    constexpr const char* hostCapabilities[] = { "sizeWindow" };
+
+    bool hostCan (const void* ptr)
+    {
+        if (ptr == nullptr)
+            return false;
+
+        for (const auto* capability : hostCapabilities)
+            if (std::strcmp (static_cast<const char*> (ptr), capability) == 0)
+                return true;
+
+        return false;
+    }
 }
 
 RawVstHost::RawVstHost (const std::string& libraryPath)
@@ -152,6 +154,19 @@ void RawVstHost::process (std::vector<std::vector<float>>& outputs, int numFrame
     effect->processReplacing (effect, nullptr, channels.data(), numFrames);
 }
 
+void RawVstHost::dispatchWindowMessages()
+{
+   #if defined (_WIN32)
+    MSG message;
+
+    while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage (&message);
+        DispatchMessageW (&message);
+    }
+   #endif
+}
+
 bool RawVstHost::waitForHostCall (int hostOpcode, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
@@ -201,7 +216,7 @@ void RawVstHost::setTransport (double tempo, double ppqPosition)
     timeInfo.flags = timeTempoValid | timePpqValid | transportPlaying;
 }
 
-VstIntPtr VSTCALLBACK RawVstHost::hostCallback (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt)
+VstIntPtr VSTCALLBACK RawVstHost::hostCallback (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     auto* host = (effect != nullptr && effect->resvd1 != 0) ? reinterpret_cast<RawVstHost*> (effect->resvd1)
                                                              : hostBeingCreated;
@@ -209,10 +224,16 @@ VstIntPtr VSTCALLBACK RawVstHost::hostCallback (AEffect* effect, VstInt32 opcode
     if (opcode == hostVersion)
         return 2400;
 
-    return host != nullptr ? host->handleHostCall (opcode, index, value, opt) : 0;
+    return host != nullptr ? host->handleHostCall (opcode, index, value, ptr, opt) : 0;
 }
 
-VstIntPtr RawVstHost::handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr, float opt)
+RawVstHost::WindowSize RawVstHost::takeWindowSizeRequest()
+{
+    const std::lock_guard<std::mutex> lock (callLock);
+    return std::exchange (requestedWindowSize, {});
+}
+
+VstIntPtr RawVstHost::handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr value, const void* ptr, float opt)
 {
     const std::lock_guard<std::mutex> lock (callLock);
 
@@ -225,6 +246,8 @@ VstIntPtr RawVstHost::handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr
         case hostGetSampleRate:  return (VstIntPtr) sampleRate;
         case hostGetBlockSize:   return blockSize;
         case hostGetTime:        return hasTransport ? reinterpret_cast<VstIntPtr> (&timeInfo) : 0;
+        case hostCanDo:          return hostCan (ptr) ? 1 : 0;
+        case hostSizeWindow:     requestedWindowSize = { index, (int) value }; return 1;
         default:                 return 0;
     }
 }

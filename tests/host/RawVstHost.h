@@ -21,7 +21,7 @@ public:
     {
         opOpen = 0, opClose = 1, opSetProgram = 2, opGetProgram = 3, opSetProgramName = 4, opGetProgramName = 5,
         opGetParamDisplay = 7, opGetParamName = 8, opSetSampleRate = 10, opSetBlockSize = 11,
-        opMainsChanged = 12, opGetChunk = 23, opSetChunk = 24, opProcessEvents = 25,
+        opMainsChanged = 12, opEditGetRect = 13, opEditOpen = 14, opEditClose = 15, opEditIdle = 19, opGetChunk = 23, opSetChunk = 24, opProcessEvents = 25,
         opCanBeAutomated = 26, opGetProgramNameIndexed = 29, opGetInputProperties = 33, opGetOutputProperties = 34,
         opGetPlugCategory = 35, opSetBypass = 44,
         opGetEffectName = 45, opGetVendorString = 47, opGetProductString = 48, opGetVendorVersion = 49,
@@ -31,14 +31,19 @@ public:
     // Host opcodes the plug-in may call, as numbers.
     enum HostOpcode
     {
-        hostAutomate = 0, hostVersion = 1, hostGetTime = 7, hostIOChanged = 13,
-        hostGetSampleRate = 16, hostGetBlockSize = 17, hostUpdateDisplay = 42
+        hostAutomate = 0, hostVersion = 1, hostGetTime = 7, hostIOChanged = 13, hostSizeWindow = 15,
+        hostGetSampleRate = 16, hostGetBlockSize = 17, hostCanDo = 37, hostUpdateDisplay = 42
     };
 
     struct Automation
     {
         int index;
         float value;
+    };
+
+    struct WindowSize
+    {
+        int width = 0, height = 0;
     };
 
     explicit RawVstHost (const std::string& libraryPath);
@@ -80,9 +85,18 @@ public:
     /** The host's transport for audioMasterGetTime; nothing when tempo is 0. */
     void setTransport (double tempo, double ppqPosition);
 
+    /** The size the plug-in last asked its editor window to take (audioMasterSizeWindow,
+        which this host offers), once; 0 × 0 when it asked for none since. */
+    WindowSize takeWindowSizeRequest();
+
+    /** Delivers the window messages waiting for this thread (on Windows, where the
+        plug-in's framework posts its delayed calls to a hidden window of the thread
+        that opened it; elsewhere nothing waits). */
+    static void dispatchWindowMessages();
+
 private:
     static VstIntPtr VSTCALLBACK hostCallback (AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
-    VstIntPtr handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
+    VstIntPtr handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr value, const void* ptr, float opt);
 
     void* library = nullptr;
     AEffect* effect = nullptr;
@@ -95,5 +109,6 @@ private:
     std::vector<Automation> automated;
     VstTimeInfo timeInfo {};
     bool hasTransport = false;
+    WindowSize requestedWindowSize;
     std::atomic<bool> recording { true };
 };

@@ -20,6 +20,10 @@ namespace
     constexpr double defaultRate = 44100.0;
     constexpr int defaultBlock = 256;
 
+    // How long the editor is shown before its screenshot is taken, unless told, and at most.
+    constexpr int defaultScreenshotDelayMs = 1000;
+    constexpr int longestScreenshotDelayMs = 600000;
+
     constexpr const char* usage =
         "usage:\n"
         "  quorvane-host info PLUGIN\n"
@@ -28,6 +32,8 @@ namespace
         "  quorvane-host bench PLUGIN [--seconds S] [--rate R] [--block B]\n"
         "  quorvane-host state save PLUGIN --out FILE [--program N]\n"
         "  quorvane-host state load PLUGIN FILE [--out FILE]\n"
+        "  quorvane-host editor PLUGIN [--program N] [--state FILE] [--drawer open]\n"
+        "                [--screenshot FILE.png [--after MS]]\n"
         "NOTES is a comma-separated list of NOTE:START:LENGTH[:VELOCITY], times in seconds.\n";
 
     // The capabilities a host commonly asks about; info prints the answer to each.
@@ -502,6 +508,76 @@ namespace
         return 0;
     }
 
+    /** Restores the plug-in's own state with its modulation drawer open, as a session
+        saved that way would. The attribute keeps its length (a blank pads the shorter
+        value), so the host's framing of the chunk stays valid. */
+    bool openDrawer (PluginHost& host, std::string& error)
+    {
+        const std::string closedText = "DrawerOpen=\"FALSE\"", openText = "DrawerOpen=\"TRUE\" ";
+        auto chunk = host.getState();
+        const auto found = std::search (chunk.begin(), chunk.end(), closedText.begin(), closedText.end());
+
+        if (found != chunk.end())
+        {
+            std::copy (openText.begin(), openText.end(), found);
+            host.setState (chunk);
+            return true;
+        }
+
+        // Already open, as a loaded state may have left it.
+        if (std::search (chunk.begin(), chunk.end(), openText.begin(), openText.end() - 1) != chunk.end())
+            return true;
+
+        error = "the plug-in's state has no drawer setting";
+        return false;
+    }
+
+    int runEditor (const CommandLine& line, std::ostream& out, std::ostream& err)
+    {
+        if (line.positional.size() != 1)
+            return report ({ exitUsage, "editor takes one plug-in file" }, err);
+
+        if (line.has ("after") && ! line.has ("screenshot"))
+            return report ({ exitUsage, "--after needs --screenshot FILE.png" }, err);
+
+        if (line.has ("drawer") && line.options.at ("drawer") != "open")
+            return report ({ exitUsage, "--drawer takes only open (the drawer is closed unless a state opens it)" }, err);
+
+        const auto afterMs = line.has ("after") ? parseWholeNumber (line.options.at ("after"), 0, longestScreenshotDelayMs)
+                                                : std::optional<int> (defaultScreenshotDelayMs);
+
+        if (! afterMs)
+            return report ({ exitUsage, "--after must be a whole number of milliseconds from 0 to "
+                                          + std::to_string (longestScreenshotDelayMs) }, err);
+
+        PluginHost host;
+
+        if (const auto code = openPlugin (host, line.positional[0], {}, err))
+            return code;
+
+        std::string error;
+
+        if (line.has ("state") && ! loadStateFile (host, line.options.at ("state"), error))
+            return report ({ exitFailed, error }, err);
+
+        if (! selectProgram (host, line, error))
+            return report ({ exitUsage, error }, err);
+
+        if (line.has ("drawer") && ! openDrawer (host, error))
+            return report ({ exitFailed, error }, err);
+
+        const auto screenshot = line.has ("screenshot") ? line.options.at ("screenshot") : std::string();
+        error = host.showEditor (screenshot, *afterMs);
+
+        if (! error.empty())
+            return report ({ exitFailed, error }, err);
+
+        if (! screenshot.empty())
+            out << "wrote " << screenshot << "\n";
+
+        return 0;
+    }
+
     int runState (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
     {
         if (args.size() < 2 || (args[1] != "save" && args[1] != "load"))
@@ -534,6 +610,7 @@ int runHostCommand (const std::vector<std::string>& args, std::ostream& out, std
     if (command == "info")    return runInfo (line, out, err);
     if (command == "render")  return runRender (line, out, err);
     if (command == "bench")   return runBench (line, out, err);
+    if (command == "editor")  return runEditor (line, out, err);
 
     return report ({ exitUsage, "unknown command '" + command + "'" }, err);
 }

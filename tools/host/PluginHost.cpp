@@ -1,5 +1,8 @@
 #include "PluginHost.h"
 
+#include "WindowPixels.h"
+#include "XErrorHandling.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -311,4 +314,63 @@ RenderedAudio PluginHost::Impl::render (const std::vector<TimedMidiMessage>& mes
 void PluginHost::dispatchPendingMessages()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+namespace
+{
+    /** The plug-in's editor in a top-level window; closing the window ends the loop. */
+    class EditorWindow : public juce::DocumentWindow
+    {
+    public:
+        explicit EditorWindow (juce::AudioProcessorEditor& editor)
+            : DocumentWindow ("Quorvane", juce::Colours::black, closeButton)
+        {
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (&editor, true);
+            setTopLeftPosition (0, 0);
+            setVisible (true);
+        }
+
+        void closeButtonPressed() override
+        {
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    };
+}
+
+std::string PluginHost::showEditor (const std::string& screenshotPath, int afterMs)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (impl->instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return "the plug-in has no editor";
+
+    ignoreXErrors();
+    std::string error;
+
+    {
+        EditorWindow window (*editor);
+
+        if (! screenshotPath.empty())
+        {
+            juce::Timer::callAfterDelay (afterMs, [&]
+            {
+                const auto pixels = WindowPixels::capture (window.getWindowHandle(), 0, 0, window.getWidth(), window.getHeight());
+
+                if (pixels.isEmpty())
+                    error = "cannot read the editor's window";
+                else if (! pixels.writePng (screenshotPath))
+                    error = "cannot write " + screenshotPath;
+
+                window.closeButtonPressed();
+            });
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        window.clearContentComponent();
+    }
+
+    editor.reset();
+    dispatchPendingMessages();
+    return error;
 }

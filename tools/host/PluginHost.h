@@ -84,6 +84,12 @@ public:
     /** Lets JUCE deliver the asynchronous notices the plug-in sent to the host. */
     void dispatchPendingMessages();
 
+    /** Opens the plug-in's editor in a top-level window of its own at the top left of
+        the screen and runs the host's event loop until the window is closed. Given a
+        screenshot path, it closes the window itself after afterMs and writes what the
+        window showed then as a PNG. Returns an empty string on success, else what failed. */
+    std::string showEditor (const std::string& screenshotPath, int afterMs);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;
