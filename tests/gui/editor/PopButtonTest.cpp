@@ -36,6 +36,15 @@ namespace
             next->setBounds (nextBounds);
         }
 
+        // A popup a test leaves open would take the next test's clicks.
+        ~PopButtonTest() override
+        {
+            if (auto* box = popup())
+                box->exitModalState (0);
+
+            pumpMessagesUntil ([this] { return popup() == nullptr; });
+        }
+
         PopButton& buttonOf (int id)    { return id == PopButton::nextButtonId ? *next : *previous; }
 
         static juce::Point<int> centreOf (juce::Component& c)    { return c.getBoundsInParent().getCentre(); }
@@ -47,13 +56,16 @@ namespace
 
         juce::CallOutBox* popup()    { return host.programPopup.getComponent(); }
 
+        /** How long after opening a call-out ignores a click outside it (JUCE's rule). */
+        static constexpr int callOutDeafMilliseconds = 200;
+
         /** Presses the next button and holds it until the popup is open and a click
             outside could close it, then releases it. */
         void openPopupOnNext()
         {
             mouseDown (centreOf (*next));
-            pumpMessages (PopTimer::holdMilliseconds + 350);
-            ASSERT_NE (popup(), nullptr);
+            ASSERT_TRUE (pumpMessagesUntil ([this] { return popup() != nullptr; }));
+            pumpMessages (callOutDeafMilliseconds + 150);
             mouseUp (centreOf (*next));
         }
 
@@ -170,7 +182,7 @@ TEST_F (PopButtonTest, PickingARowSelectsItsProgramAndClosesThePopup)
 
     mouseDown (inWindow (row));
     mouseUp (inWindow (row));
-    pumpMessages (100);
+    pumpMessagesUntil ([this] { return popup() == nullptr; });
 
     EXPECT_EQ (programs.selected, std::vector<int> { 100 });
     EXPECT_EQ (programs.lockOwners, std::vector<int> { 102 });
@@ -227,7 +239,7 @@ TEST_F (PopButtonTest, ChoicesArrivingAfterTheEditorClosedChangeNothing)
     auto& row = next->getHoldTimer().getRow (0, 5);
     mouseDown (inWindow (row));
     mouseUp (inWindow (row));
-    pumpMessages (100);
+    pumpMessagesUntil ([this] { return popup() == nullptr; });
     EXPECT_TRUE (programs.selected.empty());
 
     // The button, and with it the popup's content, is gone before the choice arrives.

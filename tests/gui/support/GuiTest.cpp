@@ -87,6 +87,21 @@ namespace guitest
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    bool GuiTest::pumpMessagesUntil (const std::function<bool()>& condition, int maxMilliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+
+            pumpMessages (10);
+        }
+
+        return true;
+    }
+
     juce::Image GuiTest::snapshot (juce::Component& component)
     {
         return component.createComponentSnapshot (component.getLocalBounds(), false, 1.0f);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace guitest
@@ -30,6 +31,10 @@ namespace guitest
 
         /** Runs the message loop for a while, so that timers and async updates happen. */
         static void pumpMessages (int milliseconds);
+
+        /** Runs the message loop until the condition holds or the time is up; whether it
+            holds. For what happens after a timer, which a loaded machine may delay. */
+        static bool pumpMessagesUntil (const std::function<bool()>& condition, int maxMilliseconds = 5000);
 
         static juce::Image snapshot (juce::Component& component);
 
