@@ -54,7 +54,7 @@ namespace guitest
         const auto& knob = knobFor ("LPF Fc");
         const auto from = centreOf (tag), target = centreOf (knob);
 
-        // A point in the empty band above the filters, far from any knob.
+        // A point on the logo, far from any knob.
         const juce::Point<int> empty (330, 200);
         const juce::Rectangle<int> textArea (empty.x - tag.halfTextWidth - 4, empty.y - 20, 2 * tag.halfTextWidth + 8, 24);
         const auto ringArea = juce::Rectangle<int> (0, 0, (int) knob.radius * 2 + 6, (int) knob.radius * 2 + 6)
