@@ -90,9 +90,8 @@ namespace guitest
         expectRow (1, envRoute);
         expectRow (2, velRoute);
 
-        auto& window = showWindow (ZphsynthAAudioProcessorEditor::openWidth, ZphsynthAAudioProcessorEditor::editorHeight);
-        window.addAndMakeVisible (*editor);
-        keepImage (snapshot (window), "three-rows");
+        showEditorInWindow();
+        keepImage (snapshot (*editor), "three-rows");
 
         const auto& first = editor->getDrawerRows().front();
         const auto& target = *synth->getParameterModel().parameterTable[(size_t) targets[0]];
@@ -146,6 +145,31 @@ namespace guitest
         EXPECT_EQ (editor->getControlTable()[(size_t) velRoute].main, nullptr);
         EXPECT_EQ (editor->getControlTable()[(size_t) (velRoute + 12)].main, nullptr);
         expectRouteGone (lfoRoute, target);
+    }
+
+    TEST_F (EditorDrawerRowsTest, RouteOntoAMapComesBackWithItsProgram)
+    {
+        selectProgram (emptyProgram);
+        synth->initProgram();
+        selectProgram (0);
+        openEditorOnEmptyProgram (true);
+        const int lfoRoute = routesOf (ModSource::lfo1).front();
+        const int velRoute = routesOf (ModSource::vel).front();
+        ASSERT_TRUE (assignRoute (lfoRoute, knobTargets().front()));
+        ASSERT_TRUE (assignRoute (velRoute, lfoRoute + 36));
+        drain();
+
+        selectProgram (emptyProgram);
+        drain();
+        EXPECT_TRUE (editor->getDrawerRows().empty());
+        EXPECT_EQ (editor->getControlTable()[(size_t) velRoute].main, nullptr);
+
+        selectProgram (0);
+        drain();
+        expectRow (0, lfoRoute);
+        ASSERT_NE (drawerKnob (lfoRoute + 36), nullptr);
+        EXPECT_EQ (drawerKnob (lfoRoute + 36)->rings[ModSource::vel]->assignmentId, velRoute);
+        EXPECT_EQ (editor->getControlTable()[(size_t) velRoute].main, drawerKnob (lfoRoute + 36));
     }
 
     TEST_F (EditorDrawerRowsTest, RowsFollowTheDrawerElementsPastARouteOntoAValueWithoutAControl)

@@ -56,8 +56,7 @@ namespace guitest
     {
         openEditor();
         drain();
-        auto& window = showWindow (ZphsynthAAudioProcessorEditor::closedWidth, ZphsynthAAudioProcessorEditor::editorHeight);
-        window.addAndMakeVisible (*editor);
+        showEditorInWindow();
 
         const auto knobs = plainBackgroundKnobs();
         ASSERT_GE (knobs.size(), 2u);
@@ -74,9 +73,9 @@ namespace guitest
         std::thread host ([&] { for (const auto& w : writes) synth->setParameter (w.knob->parameterIndex, w.after); });
         host.join();
 
-        const auto unchanged = snapshot (window);
+        const auto unchanged = snapshot (*editor);
         drain();
-        const auto shown = snapshot (window);
+        const auto shown = snapshot (*editor);
 
         for (const auto& w : writes)
         {
