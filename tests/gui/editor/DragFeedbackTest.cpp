@@ -79,6 +79,34 @@ namespace guitest
         keepImage (overKnob, "tag-over-knob");
     }
 
+    TEST_F (DragFeedbackTest, ADrawerKnobTakingTheDropIsRingedWhereTheDrawerShowsIt)
+    {
+        using Editor = ZphsynthAAudioProcessorEditor;
+        synth->setDrawerOpen (true);
+        auto& view = openInWindow();
+        assignRoute ("Lfo1 Target1", "LPF Fc");
+        ASSERT_EQ (view.getDrawerRows().size(), 1u);
+
+        const auto& amount = *view.getDrawerRows()[0].knobs[Knob::amountSatellite];
+        const juce::Point<int> drawerOrigin (Editor::closedWidth + 1, Editor::drawerMargin);
+        const auto onAmount = centreOf (amount) + drawerOrigin;
+        const auto ringArea = juce::Rectangle<int> (0, 0, (int) amount.radius * 2 + 6, (int) amount.radius * 2 + 6)
+                                  .withCentre (onAmount);
+        const auto colour = view.getColours()[ColourTable::dragDrop].current;
+
+        const auto before = snapshot (view);
+        const auto from = centreOf (tagFor ("Env 1"));
+        mouseDown (from);
+        mouseDrag (from.translated (2, 0));
+        mouseDrag (onAmount);
+        const auto over = snapshot (view);
+        mouseUp (onAmount);
+
+        // Drawn in drawer coordinates, the ring would stand at the knob's place in the main panel.
+        EXPECT_GT (countNewPixelsOf (before, over, ringArea, colour), 20);
+        EXPECT_EQ (countNewPixelsOf (before, over, ringArea.translated (-drawerOrigin.x, -drawerOrigin.y), colour), 0);
+    }
+
     TEST_F (DragFeedbackTest, ADraggedSourceCellIsCarriedWithItsBypassMarkWhenMuted)
     {
         for (const bool muted : { false, true })
