@@ -54,7 +54,7 @@ namespace guitest
         const auto& knob = knobFor ("LPF Fc");
         const auto from = centreOf (tag), target = centreOf (knob);
 
-        // A point in the empty band above the filters, far from any knob.
+        // A point on the logo, far from any knob.
         const juce::Point<int> empty (330, 200);
         const juce::Rectangle<int> textArea (empty.x - tag.halfTextWidth - 4, empty.y - 20, 2 * tag.halfTextWidth + 8, 24);
         const auto ringArea = juce::Rectangle<int> (0, 0, (int) knob.radius * 2 + 6, (int) knob.radius * 2 + 6)
@@ -77,6 +77,34 @@ namespace guitest
         EXPECT_EQ (countNewPixelsOf (before, released, textArea, colour), 0);
         keepImage (overEmpty, "tag-over-empty");
         keepImage (overKnob, "tag-over-knob");
+    }
+
+    TEST_F (DragFeedbackTest, ADrawerKnobTakingTheDropIsRingedWhereTheDrawerShowsIt)
+    {
+        using Editor = ZphsynthAAudioProcessorEditor;
+        synth->setDrawerOpen (true);
+        auto& view = openInWindow();
+        assignRoute ("Lfo1 Target1", "LPF Fc");
+        ASSERT_EQ (view.getDrawerRows().size(), 1u);
+
+        const auto& amount = *view.getDrawerRows()[0].knobs[Knob::amountSatellite];
+        const juce::Point<int> drawerOrigin (Editor::closedWidth + 1, Editor::drawerMargin);
+        const auto onAmount = centreOf (amount) + drawerOrigin;
+        const auto ringArea = juce::Rectangle<int> (0, 0, (int) amount.radius * 2 + 6, (int) amount.radius * 2 + 6)
+                                  .withCentre (onAmount);
+        const auto colour = view.getColours()[ColourTable::dragDrop].current;
+
+        const auto before = snapshot (view);
+        const auto from = centreOf (tagFor ("Env 1"));
+        mouseDown (from);
+        mouseDrag (from.translated (2, 0));
+        mouseDrag (onAmount);
+        const auto over = snapshot (view);
+        mouseUp (onAmount);
+
+        // Drawn in drawer coordinates, the ring would stand at the knob's place in the main panel.
+        EXPECT_GT (countNewPixelsOf (before, over, ringArea, colour), 20);
+        EXPECT_EQ (countNewPixelsOf (before, over, ringArea.translated (-drawerOrigin.x, -drawerOrigin.y), colour), 0);
     }
 
     TEST_F (DragFeedbackTest, ADraggedSourceCellIsCarriedWithItsBypassMarkWhenMuted)

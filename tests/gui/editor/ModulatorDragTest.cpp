@@ -58,6 +58,22 @@ namespace guitest
         EXPECT_EQ (view.getDrawerRows()[0].assignmentId, assignment);
     }
 
+    TEST_F (ModulatorDragTest, ATagDroppedOnADrawerKnobRoutesOntoThatRouteMap)
+    {
+        synth->setDrawerOpen (true);
+        auto& view = openInWindow();
+        assignRoute ("Lfo1 Target1", "LPF Fc");
+        ASSERT_EQ (view.getDrawerRows().size(), 1u);
+
+        const auto& amount = *view.getDrawerRows()[0].knobs[Knob::amountSatellite];
+        const auto onAmount = centreOf (amount) + juce::Point<int> (ZphsynthAAudioProcessorEditor::closedWidth + 1,
+                                                                    ZphsynthAAudioProcessorEditor::drawerMargin);
+        const auto from = centreOf (tagFor ("Env 1"));
+        dragThrough ({ from, from.translated (2, 0), onAmount });
+
+        EXPECT_EQ (valueOf (idOf ("Env1 Target1")), (float) targetIndexToValue (idOf ("Lfo1 Target1 Amount")));
+    }
+
     TEST_F (ModulatorDragTest, RefusedTargetsTakeNoDrop)
     {
         struct Case
