@@ -28,7 +28,7 @@ namespace EditorScreen
     constexpr Point backgroundPoints[] =
     {
         { 1, 1, mainBackground }, { 653, 1, mainBackground }, { 420, 175, mainBackground }, { 653, 592, mainBackground },
-        { 100, 200, groupingBackground }, { 320, 290, groupingBackground }, { 200, 560, groupingBackground },
+        { 160, 195, groupingBackground }, { 320, 290, groupingBackground }, { 200, 560, groupingBackground },
     };
 
     /** Whether each of the points shows its colour. */
