@@ -69,15 +69,6 @@ namespace
         return size > 0 ? std::vector<char> (static_cast<char*> (data), static_cast<char*> (data) + size) : std::vector<char> {};
     }
 
-    int findParameter (RawVstHost& host, const std::string& name)
-    {
-        for (int id = 0; id < host.getEffect().numParams; ++id)
-            if (host.dispatchText (RawVstHost::opGetParamName, id) == name)
-                return id;
-
-        return -1;
-    }
-
     /** The document framed as a state chunk: magic number, byte count, text, zero byte. */
     std::vector<char> frameChunk (const std::string& text)
     {
@@ -205,7 +196,7 @@ TEST (HostileHost, ResonantFiltersInSeriesStayWithinSixDecibelsAboveFullScale)
 
         for (const auto* name : { "LPF Q", "HPF Fc", "HPF Q" })
         {
-            const auto id = findParameter (host, name);
+            const auto id = host.findParameter (name);
             ASSERT_GE (id, 0) << name;
             effect.setParameter (&effect, id, 1.0f);
         }

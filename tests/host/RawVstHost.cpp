@@ -108,6 +108,15 @@ std::string RawVstHost::dispatchText (int opcode, int index)
     return text;
 }
 
+int RawVstHost::findParameter (const std::string& name)
+{
+    for (int id = 0; id < effect->numParams; ++id)
+        if (dispatchText (opGetParamName, id) == name)
+            return id;
+
+    return -1;
+}
+
 void RawVstHost::resume (double rate, int block)
 {
     sampleRate = rate;
@@ -187,7 +196,13 @@ bool RawVstHost::waitForHostCall (int hostOpcode, int timeoutMs)
 int RawVstHost::countHostCalls (int hostOpcode)
 {
     const std::lock_guard<std::mutex> lock (callLock);
-    return (int) std::count (hostCalls.begin(), hostCalls.end(), hostOpcode);
+    return (int) std::count_if (hostCalls.begin(), hostCalls.end(), [hostOpcode] (const HostCall& call) { return call.opcode == hostOpcode; });
+}
+
+std::vector<RawVstHost::HostCall> RawVstHost::hostCallsInOrder()
+{
+    const std::lock_guard<std::mutex> lock (callLock);
+    return hostCalls;
 }
 
 void RawVstHost::clearHostCalls()
@@ -238,7 +253,7 @@ VstIntPtr RawVstHost::handleHostCall (VstInt32 opcode, VstInt32 index, VstIntPtr
     const std::lock_guard<std::mutex> lock (callLock);
 
     if (recording)
-        hostCalls.push_back (opcode);
+        hostCalls.push_back ({ opcode, index });
 
     switch (opcode)
     {

@@ -32,7 +32,13 @@ public:
     enum HostOpcode
     {
         hostAutomate = 0, hostVersion = 1, hostGetTime = 7, hostIOChanged = 13, hostSizeWindow = 15,
-        hostGetSampleRate = 16, hostGetBlockSize = 17, hostCanDo = 37, hostUpdateDisplay = 42
+        hostGetSampleRate = 16, hostGetBlockSize = 17, hostCanDo = 37, hostUpdateDisplay = 42,
+        hostBeginEdit = 43, hostEndEdit = 44
+    };
+
+    struct HostCall
+    {
+        int opcode, index;
     };
 
     struct Automation
@@ -58,6 +64,9 @@ public:
     VstIntPtr dispatch (int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     std::string dispatchText (int opcode, int index = 0);
 
+    /** The index of the parameter the plug-in gives this name; -1 when none has it. */
+    int findParameter (const std::string& name);
+
     /** Sets the rate and block size and switches the plug-in on. */
     void resume (double sampleRate, int blockSize);
     void suspend();
@@ -75,6 +84,9 @@ public:
     /** Waits up to timeoutMs for the plug-in to have called the host with an opcode. */
     bool waitForHostCall (int hostOpcode, int timeoutMs);
     int countHostCalls (int hostOpcode);
+
+    /** The plug-in's calls since the last clearHostCalls, in the order it made them. */
+    std::vector<HostCall> hostCallsInOrder();
     void clearHostCalls();
     std::vector<Automation> automations();
 
@@ -105,7 +117,7 @@ private:
     int blockSize = 512;
 
     std::mutex callLock;
-    std::vector<int> hostCalls;
+    std::vector<HostCall> hostCalls;
     std::vector<Automation> automated;
     VstTimeInfo timeInfo {};
     bool hasTransport = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -256,5 +257,141 @@ TEST (EditorHost, PointerInputFromTheSystemReachesTheEditor)
     window.click (left + width / 2, top + height / 2);
     window.pump (paintMs);
     EXPECT_NE (usual, faceOf()) << "the button shows the pointer over it";
+}
+
+namespace
+{
+    // How long the system's input may take to reach the editor and its answer the host.
+    constexpr int inputDeadlineMs = 5000;
+
+    // Long enough for the editor to have taken input that it would answer at once.
+    constexpr int settleMs = 100;
+
+    /** Runs the window's loop until the condition holds; false when the deadline passes first. */
+    template <typename Condition>
+    bool pumpUntil (EditorWindow& window, Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (inputDeadlineMs);
+
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            window.pump (1);
+        }
+
+        return true;
+    }
+
+    bool isEditCall (const RawVstHost::HostCall& call)
+    {
+        return call.opcode == RawVstHost::hostBeginEdit || call.opcode == RawVstHost::hostAutomate
+            || call.opcode == RawVstHost::hostEndEdit;
+    }
+}
+
+TEST (EditorHost, AKnobDraggedWithTheSystemsPointerIsOneGestureForTheHost)
+{
+    // Near the centre of the main panel's "Master Gain" knob.
+    constexpr int knobX = 153, knobY = 23;
+
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    const int gain = host.findParameter ("Master Gain");
+    ASSERT_GE (gain, 0);
+    auto& effect = host.getEffect();
+    const float before = effect.getParameter (&effect, gain);
+
+    EditorWindow window (host);
+    ASSERT_TRUE (window.isOpen());
+    window.pump (paintMs);
+    host.clearHostCalls();
+
+    // A pixel of movement is the hand's tremble, not a drag.
+    window.press (knobX, knobY);
+    window.pump (settleMs);
+    window.movePointer (knobX, knobY - 1);
+    window.pump (settleMs);
+    EXPECT_EQ (0, host.countHostCalls (RawVstHost::hostAutomate));
+    EXPECT_EQ (before, effect.getParameter (&effect, gain));
+
+    // Upwards turns the knob up, in steps as the pointer goes.
+    for (const int y : { knobY - 8, knobY - 20 })
+    {
+        const auto reports = host.automations().size();
+        window.movePointer (knobX, y);
+        EXPECT_TRUE (pumpUntil (window, [&] { return host.automations().size() > reports; })) << "at y " << y;
+    }
+
+    window.release();
+    EXPECT_TRUE (pumpUntil (window, [&] { return host.countHostCalls (RawVstHost::hostEndEdit) > 0; }));
+
+    const float after = effect.getParameter (&effect, gain);
+    EXPECT_GT (after, before);
+
+    // The host sees one gesture on the knob's parameter: begin, the values, end.
+    std::vector<RawVstHost::HostCall> edits;
+
+    for (const auto& call : host.hostCallsInOrder())
+        if (isEditCall (call))
+            edits.push_back (call);
+
+    ASSERT_GE (edits.size(), 4u);
+    EXPECT_EQ (RawVstHost::hostBeginEdit, edits.front().opcode);
+    EXPECT_EQ (RawVstHost::hostEndEdit, edits.back().opcode);
+
+    for (size_t i = 0; i < edits.size(); ++i)
+    {
+        EXPECT_EQ (gain, edits[i].index) << "call " << i;
+
+        if (i > 0 && i + 1 < edits.size())
+        {
+            EXPECT_EQ (RawVstHost::hostAutomate, edits[i].opcode) << "call " << i;
+        }
+    }
+
+    const auto reported = host.automations();
+    EXPECT_FLOAT_EQ (after, reported.back().value);
+}
+
+TEST (EditorHost, TheDrawerHandlesHaveTheHostResizeTheWindow)
+{
+    struct Step
+    {
+        const char* handle;
+        int x, y, width;
+    };
+
+    // Points inside the open and close handles, at the main panel's top right corner.
+    constexpr Step steps[] = { { "open", 645, 13, openWidth }, { "close", 650, 13, closedWidth } };
+
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+    EditorWindow window (host);
+    ASSERT_TRUE (window.isOpen());
+    window.pump (paintMs);
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.handle);
+        host.clearHostCalls();
+        window.click (step.x, step.y);
+
+        // The window takes the size the plug-in asks for; nothing else resizes it.
+        ASSERT_TRUE (pumpUntil (window, [&] { return window.getSize().width == step.width; }))
+            << "the window stays " << window.getSize().width << " wide";
+        EXPECT_EQ (editorHeight, window.getSize().height);
+        EXPECT_GE (host.countHostCalls (RawVstHost::hostSizeWindow), 1);
+
+        const auto rect = EditorWindow::getEditorRect (host);
+        EXPECT_EQ (step.width, rect.width);
+        EXPECT_EQ (editorHeight, rect.height);
+
+        if (step.width == openWidth)
+        {
+            EXPECT_TRUE (pumpUntil (window, [&] { return showsOpenDrawer (window.capture()); }));
+        }
+    }
 }
 #endif

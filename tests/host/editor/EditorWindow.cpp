@@ -114,14 +114,18 @@ struct EditorWindow::Native
         XSync (display, False);
     }
 
-    void click (int x, int y)
+    void movePointer (int x, int y)
     {
         int rootX = 0, rootY = 0;
         Window child = 0;
         XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
-        XTestFakeButtonEvent (display, Button1, True, CurrentTime);
-        XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+    void setButton (bool down)
+    {
+        XTestFakeButtonEvent (display, Button1, down ? True : False, CurrentTime);
         XSync (display, False);
     }
 
@@ -197,8 +201,28 @@ WindowPixels EditorWindow::capture()
 #if ! defined (_WIN32)
 void EditorWindow::click (int x, int y)
 {
+    press (x, y);
+    release();
+}
+
+void EditorWindow::press (int x, int y)
+{
+    movePointer (x, y);
+
     if (native != nullptr)
-        native->click (x, y);
+        native->setButton (true);
+}
+
+void EditorWindow::movePointer (int x, int y)
+{
+    if (native != nullptr)
+        native->movePointer (x, y);
+}
+
+void EditorWindow::release()
+{
+    if (native != nullptr)
+        native->setButton (false);
 }
 #endif
 

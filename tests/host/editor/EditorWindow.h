@@ -53,6 +53,16 @@ public:
         injected with SendInput nor pointer messages posted to the plug-in's window
         reached its editor, so the Windows builds go without. */
     void click (int x, int y);
+
+    /** The pointer moved to a point of the window and its left button pressed there,
+        through the same input as click. */
+    void press (int x, int y);
+
+    /** The pointer moved to a point of the window, with the button as it is. */
+    void movePointer (int x, int y);
+
+    /** The left button released where the pointer is. */
+    void release();
    #endif
 
     /** Closes the editor (effEditClose); the window stays until destroyed. */
