@@ -1,4 +1,5 @@
 #include "panels/AlertPanel.h"
+#include "panels/OnTopPlace.h"
 
 const juce::Colour AlertPanel::confirmationColour (0xff86abd0);
 const juce::Colour AlertPanel::warningColour (0xfffcb645);
@@ -44,17 +45,7 @@ void AlertPanel::show (const juce::String& message, bool okEnabled)
     detailLabel.setText (" ", juce::dontSendNotification);
     detailLabel.setBounds (middle - 80, boxY + 68, 160, 32);
 
-    savedOnTop = nullptr;
-
-    for (auto* child : editor.getChildren())
-    {
-        if (child != this && child->isAlwaysOnTop())
-        {
-            savedOnTop = child;
-            child->setAlwaysOnTop (false);
-            break;
-        }
-    }
+    savedOnTop = takeOnTopPlace (editor, *this);
 
     setAlwaysOnTop (true);
     setVisible (true);

@@ -1,5 +1,7 @@
 #include "CentredPanel.h"
 
+#include "OnTopPlace.h"
+
 CentredPanel::CentredPanel (juce::Component& editorToCover, int boxWidth, int boxHeight, juce::Colour boxColour)
     : editor (editorToCover), width (boxWidth), height (boxHeight), colour (boxColour)
 {
@@ -16,19 +18,7 @@ void CentredPanel::bringUp()
 {
     // Showing again while shown must not take the place from the panel itself.
     if (getParentComponent() != &editor)
-    {
-        savedOnTop = nullptr;
-
-        for (auto* child : editor.getChildren())
-        {
-            if (child->isAlwaysOnTop())
-            {
-                savedOnTop = child;
-                child->setAlwaysOnTop (false);
-                break;
-            }
-        }
-    }
+        savedOnTop = takeOnTopPlace (editor, *this);
 
     setAlwaysOnTop (true);
     setVisible (true);

@@ -1,4 +1,5 @@
 #include "panels/FCPanel.h"
+#include "panels/OnTopPlace.h"
 
 #include "look/QZLookAndFeel.h"
 #include "processor/DocumentReader.h"
@@ -42,15 +43,7 @@ FCPanel::FCPanel (const juce::String& title, juce::FileBrowserComponent& browser
     browser.addListener (this);
     setBounds (editor.getLocalBounds());
 
-    for (auto* child : editor.getChildren())
-    {
-        if (child->isAlwaysOnTop())
-        {
-            previousTopChild = child;
-            child->setAlwaysOnTop (false);
-            break;
-        }
-    }
+    previousTopChild = takeOnTopPlace (editor, *this);
 
     setAlwaysOnTop (true);
     setWantsKeyboardFocus (true);
