@@ -33,6 +33,7 @@ namespace
 
 void ZphsynthAAudioProcessorEditor::timerCallback()
 {
+    flushPendingRepaints();
     moveNoticesOut();
 
     if (noticeBatch.empty())
@@ -48,6 +49,18 @@ void ZphsynthAAudioProcessorEditor::timerCallback()
 
     noticeBatch.clear();
     updateRevertFaces (programChanged);
+}
+
+void ZphsynthAAudioProcessorEditor::flushPendingRepaints()
+{
+   #if JUCE_WINDOWS
+    // JUCE's Windows windows put their repaints on the screen at the display's vertical
+    // blank; where the system reports none for the window's monitor (as under Wine),
+    // they would wait for ever. Sent from here, they show within a drain period.
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            peer->performAnyPendingRepaintsNow();
+   #endif
 }
 
 void ZphsynthAAudioProcessorEditor::moveNoticesOut()

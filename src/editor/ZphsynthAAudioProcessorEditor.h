@@ -253,6 +253,7 @@ private:
     void setButtonLit (ButtonId id, bool lit);
 
     // The notice drain (EditorNotices.cpp)
+    static void flushPendingRepaints();
     void moveNoticesOut();
     void handleNotice (const ChangeNotice& notice);
     void finishNoticeHandling();

@@ -149,6 +149,24 @@ TEST (EditorHost, OpensInTheHostsWindowPaintsAndCloses)
     EXPECT_TRUE (showsOnlyTheHostsWindow (window.capture()));
 }
 
+TEST (EditorHost, ShowsTheProgramNameAndTheWaveShapesSoonAfterOpening)
+{
+    // Both are filled in by the editor's timers, and their repaints must reach the
+    // screen without any input to the window.
+    RawVstHost host (QUORVANE_PLUGIN_PATH);
+    ASSERT_TRUE (host.isOpen());
+
+    EditorWindow window (host);
+    ASSERT_TRUE (window.isOpen());
+    window.pump (paintMs);
+    EXPECT_TRUE (showsFilledAreas (window.capture()));
+
+    // A program change reaches the screen the same way.
+    host.dispatch (RawVstHost::opSetProgram, 0, 3);
+    window.pump (paintMs);
+    EXPECT_TRUE (showsFilledAreas (window.capture()));
+}
+
 TEST (EditorHost, TwoInstancesSideBySideCloseInEitherOrder)
 {
     for (const int closedFirst : { 0, 1 })

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 
 /** What the tests know of the editor on the screen. */
@@ -64,6 +66,49 @@ namespace EditorScreen
 
         if (colours.size() < fewestColours)
             return ::testing::AssertionFailure() << "only " << colours.size() << " colours show";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    struct Area
+    {
+        const char* name;
+        int x, y, width, height;
+
+        // Painted empty, the area shows one colour at most but for this many pixels.
+        int fewestMarks;
+    };
+
+    // What the editor fills in once it runs: the program's name, and each oscillator's
+    // wave shape in its display.
+    constexpr Area filledAreas[] =
+    {
+        { "program name", 326, 542, 250, 20, 40 },
+        { "oscillator 1 wave", 17, 78, 31, 21, 20 },
+        { "oscillator 2 wave", 17, 133, 31, 21, 20 },
+    };
+
+    /** Whether each area shows marks: enough pixels off its most common colour. */
+    inline ::testing::AssertionResult showsFilledAreas (const WindowPixels& pixels)
+    {
+        for (const auto& area : filledAreas)
+        {
+            std::map<std::uint32_t, int> counts;
+
+            for (int y = area.y; y < area.y + area.height; ++y)
+                for (int x = area.x; x < area.x + area.width; ++x)
+                    ++counts[pixels.at (x, y)];
+
+            int mostCommon = 0;
+
+            for (const auto& count : counts)
+                mostCommon = std::max (mostCommon, count.second);
+
+            const int marks = area.width * area.height - mostCommon;
+
+            if (marks < area.fewestMarks)
+                return ::testing::AssertionFailure() << "the " << area.name << " shows " << marks << " marked pixels";
+        }
 
         return ::testing::AssertionSuccess();
     }
