@@ -20,6 +20,27 @@ using namespace EditorScreen;
 
 namespace
 {
+    // How long the system's input, or a repaint, may take to reach the editor and its
+    // answer the host or the screen on a loaded machine.
+    constexpr int inputDeadlineMs = 5000;
+
+    /** Runs the window's loop until the condition holds; false when the deadline passes first. */
+    template <typename Condition>
+    bool pumpUntil (EditorWindow& window, Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (inputDeadlineMs);
+
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            window.pump (1);
+        }
+
+        return true;
+    }
+
     constexpr int hasEditorFlag = 1;
 
     /** The host's state chunk as a session saved with the drawer open carries it. */
@@ -145,7 +166,7 @@ TEST (EditorHost, OpensInTheHostsWindowPaintsAndCloses)
 
     // Closed, the editor leaves the host's own (black) window behind.
     window.close();
-    window.pump (paintMs);
+    pumpUntil (window, [&] { return bool (showsOnlyTheHostsWindow (window.capture())); });
     EXPECT_TRUE (showsOnlyTheHostsWindow (window.capture()));
 }
 
@@ -279,28 +300,8 @@ TEST (EditorHost, PointerInputFromTheSystemReachesTheEditor)
 
 namespace
 {
-    // How long the system's input may take to reach the editor and its answer the host.
-    constexpr int inputDeadlineMs = 5000;
-
     // Long enough for the editor to have taken input that it would answer at once.
     constexpr int settleMs = 100;
-
-    /** Runs the window's loop until the condition holds; false when the deadline passes first. */
-    template <typename Condition>
-    bool pumpUntil (EditorWindow& window, Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (inputDeadlineMs);
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-
-            window.pump (1);
-        }
-
-        return true;
-    }
 
     bool isEditCall (const RawVstHost::HostCall& call)
     {
