@@ -21,19 +21,6 @@ namespace guitest
         protected:
             juce::Colour colourOf (ColourTable::Id id) const    { return editor->getColours()[id].current; }
 
-            /** The continuous main-panel knobs off the grouping boxes, whose notch shows in
-                the main background colour. */
-            std::vector<const Knob*> plainBackgroundKnobs() const
-            {
-                std::vector<const Knob*> found;
-
-                for (const auto& knob : editor->getKnobs())
-                    if (! knob->discrete && ! knob->onGrouping && ! knob->plain)
-                        found.push_back (knob.get());
-
-                return found;
-            }
-
             /** Two programs of the factory banks whose first LFO's Sync differs, the first
                 with it off; both -1 when there are none. */
             std::pair<int, int> programsWithDifferentLfoSync()

@@ -122,6 +122,17 @@ namespace guitest
         return knob.pointAt (Knob::minAngle + Knob::range * value, knob.radius - 4.0f).roundToInt();
     }
 
+    std::vector<const Knob*> RoutedEditorFixture::plainBackgroundKnobs() const
+    {
+        std::vector<const Knob*> found;
+
+        for (const auto& knob : editor->getKnobs())
+            if (! knob->discrete && ! knob->onGrouping && ! knob->plain)
+                found.push_back (knob.get());
+
+        return found;
+    }
+
     const Knob* RoutedEditorFixture::mainKnob (int parameterId) const
     {
         const auto* knob = dynamic_cast<const Knob*> (editor->getControlTable()[(size_t) parameterId].main);

@@ -36,6 +36,10 @@ namespace guitest
         /** Where the value shows on a main knob: the centre of its notch. */
         static juce::Point<int> notchPoint (const Knob& knob, float value);
 
+        /** The continuous main-panel knobs off the grouping boxes, whose notch shows in
+            the main background colour. */
+        std::vector<const Knob*> plainBackgroundKnobs() const;
+
         const Knob* mainKnob (int parameterId) const;
         Knob* drawerKnob (int parameterId) const;
     };
