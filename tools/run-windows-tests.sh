@@ -32,12 +32,14 @@ trap cleanUp EXIT
 tools/wine-run.sh --boot
 
 # The two builds' tests wait on Wine more than they compute, so they run side by
-# side; each one's report is shown whole once both are done.
+# side; each one's report is shown whole once both are done. The tests that read
+# their windows back from the screen (label gui) share the one display, so they run
+# afterwards, one at a time: a window of another test would cover theirs.
 status=0
 pids=()
 
 for dir in "$1" "$2"; do
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$testSeconds" >"$dir/wine-tests.log" 2>&1 &
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$testSeconds" -LE gui >"$dir/wine-tests.log" 2>&1 &
     pids+=($!)
 done
 
@@ -46,5 +48,9 @@ for pid in "${pids[@]}"; do
 done
 
 cat "$1/wine-tests.log" "$2/wine-tests.log"
+
+for dir in "$1" "$2"; do
+    ctest --test-dir "$dir" --output-on-failure --timeout "$testSeconds" -L gui || status=1
+done
 ctest --test-dir "$3" --output-on-failure --timeout "$testSeconds" -L windows-builds || status=1
 exit $status

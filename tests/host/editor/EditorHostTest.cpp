@@ -179,12 +179,12 @@ TEST (EditorHost, ShowsTheProgramNameAndTheWaveShapesSoonAfterOpening)
 
     EditorWindow window (host);
     ASSERT_TRUE (window.isOpen());
-    window.pump (paintMs);
+    pumpUntil (window, [&] { return bool (showsFilledAreas (window.capture())); });
     EXPECT_TRUE (showsFilledAreas (window.capture()));
 
     // A program change reaches the screen the same way.
     host.dispatch (RawVstHost::opSetProgram, 0, 3);
-    window.pump (paintMs);
+    pumpUntil (window, [&] { return bool (showsFilledAreas (window.capture())); });
     EXPECT_TRUE (showsFilledAreas (window.capture()));
 }
 
