@@ -19,6 +19,9 @@ fi
 jobs=$(nproc)
 # A Windows test takes seconds; one that runs for minutes has hung in Wine.
 testSeconds=300
+# Under load Wine now and then fails to start a test program at all ("Application
+# could not be started"), so a failed test runs once more before it counts.
+retry=(--repeat until-pass:2)
 
 QUORVANE_WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-wine.XXXXXX")
 export QUORVANE_WINEPREFIX
@@ -39,7 +42,7 @@ status=0
 pids=()
 
 for dir in "$1" "$2"; do
-    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$testSeconds" -LE gui >"$dir/wine-tests.log" 2>&1 &
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout "$testSeconds" "${retry[@]}" -LE gui >"$dir/wine-tests.log" 2>&1 &
     pids+=($!)
 done
 
@@ -50,7 +53,7 @@ done
 cat "$1/wine-tests.log" "$2/wine-tests.log"
 
 for dir in "$1" "$2"; do
-    ctest --test-dir "$dir" --output-on-failure --timeout "$testSeconds" -L gui || status=1
+    ctest --test-dir "$dir" --output-on-failure --timeout "$testSeconds" "${retry[@]}" -L gui || status=1
 done
 ctest --test-dir "$3" --output-on-failure --timeout "$testSeconds" -L windows-builds || status=1
 exit $status
