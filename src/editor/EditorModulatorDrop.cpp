@@ -18,17 +18,6 @@ namespace
     {
         return juce::roundToInt (model.parameterTable[(size_t) assignmentId]->getValue() * numParameters) == 0;
     }
-
-    /** The order with the entry at from taken out and the same source put in at to. */
-    std::array<int, numModSources> moveEntry (std::array<int, numModSources> order, int from, int to)
-    {
-        const int moved = order[(size_t) from];
-        std::copy (order.begin() + from + 1, order.end(), order.begin() + from);
-        order.back() = -1;
-        std::copy_backward (order.begin() + to, order.end() - 1, order.end());
-        order[(size_t) to] = moved;
-        return order;
-    }
 }
 
 bool Editor::findFreeTargetSlot (ModulatorTag& tag)
@@ -104,7 +93,7 @@ void Editor::dropSourceCell (int x, int y)
         return;
 
     const int to = cell + (from >= insertAt ? 1 : 0) - (before ? 1 : 0);
-    const auto order = moveEntry (knob.sourceOrder, from, to);
+    const auto order = Knob::withSourceMoved (knob.sourceOrder, from, to);
 
     // An unchanged order would rebuild the routing and restart held notes for nothing.
     if (order != knob.sourceOrder)

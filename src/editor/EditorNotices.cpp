@@ -387,12 +387,7 @@ void ZphsynthAAudioProcessorEditor::applyModulatorOrder (int parameterId, int fr
     const ProcessorLock::ScopedWrite controlScope (facing.getControlLock());
     facing.setLockOwner (orderLockOwner);
 
-    auto& order = knob->sourceOrder;
-    const int moved = order[(size_t) from];
-    std::copy (order.begin() + from + 1, order.end(), order.begin() + from);
-    order[(size_t) last] = -1;
-    std::copy_backward (order.begin() + to, order.end() - 1, order.end());
-    order[(size_t) to] = moved;
+    knob->sourceOrder = Knob::withSourceMoved (knob->sourceOrder, from, to);
 
     knob->markDirty();
     knob->component->repaint();

@@ -24,10 +24,6 @@ namespace platform
         constexpr const char* prefixDataFolder = "share";
         constexpr char dataDirsSeparator = ':';
 
-        std::string productSubfolder (const std::string& folder)
-        {
-            return joinPath (joinPath (folder, maker), product);
-        }
 
         bool isAbsolute (const std::string& path)
         {
@@ -76,6 +72,11 @@ namespace platform
             return stat (path.c_str(), &info) == 0;
            #endif
         }
+    }
+
+    std::string productSubfolder (const std::string& folder)
+    {
+        return joinPath (joinPath (folder, maker), product);
     }
 
     std::vector<std::string> programFilesCandidates (const std::string& programFiles)

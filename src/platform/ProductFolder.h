@@ -5,6 +5,10 @@
 
 namespace platform
 {
+    /** The maker's and the product's folder inside a folder: folder/Druvessa/Quorvane,
+        where the installed files and the user's settings live. */
+    std::string productSubfolder (const std::string& folder);
+
     /** What the search for the product's installed files starts from. */
     struct ProductFolderPlaces
     {

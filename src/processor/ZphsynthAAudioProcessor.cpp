@@ -1,6 +1,7 @@
 #include "processor/ZphsynthAAudioProcessor.h"
 
 #include "editor/ZphsynthAAudioProcessorEditor.h"
+#include "platform/ProductFolder.h"
 #include "platform/SystemFolders.h"
 #include "platform/SystemInfo.h"
 #include "processor/BlockScheduler.h"
@@ -40,7 +41,8 @@ ZphsynthAAudioProcessor::ZphsynthAAudioProcessor()
     rebuildAllCachedProgramXml();
 
     const auto appDataFolder = juce::String::fromUTF8 (platform::userApplicationDataFolder().c_str());
-    settingsFile = juce::File (appDataFolder).getChildFile ("Druvessa").getChildFile ("Quorvane").getChildFile ("settings.xml");
+    const auto productFolder = juce::String::fromUTF8 (platform::productSubfolder ({}).c_str());
+    settingsFile = juce::File (appDataFolder).getChildFile (productFolder).getChildFile ("settings.xml");
 
     startTimer (compactionPeriodMs);
 }

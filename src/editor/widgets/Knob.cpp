@@ -352,6 +352,16 @@ juce::Point<int> Knob::stripCellOffset (int cell) const
                                          : juce::Point<int> (stripCellWidth * cell, 0);
 }
 
+std::array<int, numModSources> Knob::withSourceMoved (std::array<int, numModSources> order, int from, int to)
+{
+    const int moved = order[(size_t) from];
+    std::copy (order.begin() + from + 1, order.end(), order.begin() + from);
+    order.back() = -1;
+    std::copy_backward (order.begin() + to, order.end() - 1, order.end());
+    order[(size_t) to] = moved;
+    return order;
+}
+
 int Knob::sourceTagAt (int x, int y) const
 {
     const int cell = stripCellAt (x, y);

@@ -92,6 +92,10 @@ public:
     /** A cell's offset from the strip's origin. */
     juce::Point<int> stripCellOffset (int cell) const;
 
+    /** A source order (slots in application order, -1 after the last) with the entry at
+        from taken out and put back in at to. */
+    static std::array<int, numModSources> withSourceMoved (std::array<int, numModSources> order, int from, int to);
+
     static constexpr int stripCellWidth = 10, stripCellHeight = 7;
 
     /** Sends the double-click value, if the knob has one, as a gesture of its own. */
