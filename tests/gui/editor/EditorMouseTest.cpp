@@ -5,6 +5,8 @@
 
 #include "processor/ProcessorTestAccess.h"
 
+#include <functional>
+
 namespace guitest
 {
     using Editor = ZphsynthAAudioProcessorEditor;
@@ -238,6 +240,58 @@ namespace guitest
             pumpMessages (50);
             EXPECT_EQ (view.getDrawerViewport().getViewPosition(), juce::Point<int> (0, 0));
             EXPECT_EQ (stored.drawerScroll, 0);
+        }
+    }
+
+    TEST_F (EditorMouseTest, ADrawerKnobLostMidDragEndsItsGestureAndTheRestOfTheDragGoesNowhere)
+    {
+        struct Case
+        {
+            const char* what;
+            std::function<void (ZphsynthAAudioProcessor&, int assignmentId)> hostAction;
+        };
+
+        const Case cases[]
+        {
+            { "the host unassigns the route", [] (ZphsynthAAudioProcessor& p, int assignment) { p.setParameter (assignment, 0.0f); } },
+            { "the host changes the program", [] (ZphsynthAAudioProcessor& p, int) { p.setCurrentProgram (1); } }
+        };
+
+        synth->setDrawerOpen (true);
+        auto& view = openInWindow();
+        const int assignment = idOf ("Lfo1 Target1"), amountId = idOf ("Lfo1 Target1 Amount");
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            synth->setCurrentProgram (0);
+            synth->initProgram();
+            drain();
+            assignRoute ("Lfo1 Target1", "LPF Fc");
+            ASSERT_EQ (view.getDrawerRows().size(), 1u);
+            host.entries.clear();
+
+            const auto& amount = *view.getDrawerRows()[0].knobs[Knob::amountSatellite];
+            const auto onAmount = centreOf (amount) + juce::Point<int> (Editor::closedWidth + 1, Editor::drawerMargin);
+            mouseDown (onAmount);
+            mouseDrag (onAmount.translated (0, -3));
+            mouseDrag (onAmount.translated (0, -6));
+            ASSERT_EQ (view.getGestureParameter(), amountId);
+
+            c.hostAction (*synth, assignment);
+            drain();
+
+            EXPECT_EQ (view.getGestureParameter(), -1);
+            EXPECT_EQ (view.getPressedKnob(), nullptr);
+            const auto gesture = host.about (amountId);
+            ASSERT_FALSE (gesture.empty());
+            EXPECT_EQ (gesture.back(), "end");
+
+            // The pointer still moves over the place where the knob was.
+            mouseDrag (onAmount.translated (0, -12));
+            mouseUp (onAmount.translated (0, -12));
+            waitOutClickWindow();
+            EXPECT_EQ (host.about (amountId), gesture) << "nothing more reaches the host for the lost knob";
         }
     }
 }
