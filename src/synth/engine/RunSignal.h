@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ValueWaiter.h"
+
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 #if defined (__SSE2__) || defined (_M_X64) || defined (__x86_64__) || defined (__i386__)
  #include <emmintrin.h>
@@ -17,8 +17,8 @@
 /**
     A count that one side raises and the other waits on, for hand-offs that mostly
     happen within microseconds: the waiter spins for a short while, and only then
-    sleeps on a condition. Raising costs one atomic addition, and a lock and a
-    notification only while the waiter sleeps.
+    sleeps. Raising costs one atomic addition, and a wake-up call only while the
+    waiter sleeps.
 */
 class RunSignal
 {
@@ -29,15 +29,18 @@ public:
         return raised.load (std::memory_order_acquire);
     }
 
+    /** The waiter has given up spinning (or is about to): raising costs a system call. */
+    bool isSleeping() const noexcept
+    {
+        return sleepers.load (std::memory_order_relaxed) != 0;
+    }
+
     void raise() noexcept
     {
         raised.fetch_add (1, std::memory_order_seq_cst);
 
         if (sleepers.load (std::memory_order_seq_cst) != 0)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            condition.notify_all();
-        }
+            waiter.wakeAll (raised);
     }
 
     /** Returns once the count differs from seen: at once if it already does, else after
@@ -61,11 +64,10 @@ public:
                 break;
         }
 
-        std::unique_lock<std::mutex> lock (mutex);
         sleepers.fetch_add (1, std::memory_order_seq_cst);
 
         while (raised.load (std::memory_order_seq_cst) == seen)
-            condition.wait (lock);
+            waiter.waitWhileEqual (raised, seen);
 
         sleepers.fetch_sub (1, std::memory_order_relaxed);
         return count();
@@ -74,6 +76,5 @@ public:
 private:
     std::atomic<std::uint32_t> raised { 0 };
     std::atomic<int> sleepers { 0 };
-    std::mutex mutex;
-    std::condition_variable condition;
+    platform::ValueWaiter waiter;
 };

@@ -10,14 +10,15 @@
 
 namespace
 {
-    // How long a worker that has finished spins for the next job before it sleeps, and
-    // how long the calling thread spins for the workers: long enough to meet the next
-    // run of small host blocks, short against a host period. A worker whose last job
-    // came later than that sleeps at once: with larger blocks its spinning only burns
-    // processor time.
-    constexpr std::chrono::microseconds workerSpin { 50 };
-    constexpr std::chrono::microseconds noSpin { 0 };
-    constexpr std::chrono::microseconds callerSpin { 200 };
+    // A worker spins for its next job only when that is expected within workerSpinLimit
+    // (twice the expected pause and a margin, for the host's jitter), and sleeps at once
+    // otherwise: waking a sleeping thread costs the calling thread a system call and the
+    // run the worker's wake-up latency, but spinning through a host period only burns
+    // processor time. The calling thread waits for jobs that are running, so it spins
+    // for about as long as one takes.
+    constexpr std::chrono::microseconds workerSpinLimit { 400 };
+    constexpr std::chrono::microseconds workerSpinMargin { 50 };
+    constexpr std::chrono::microseconds callerSpin { 1000 };
 
     bool hasGroup (int groups, int g) noexcept
     {
@@ -103,13 +104,10 @@ void ThumbMaster::workerLoop (int index)
     auto& worker = workers[(size_t) index];
     const auto group = index + 1;
     std::uint32_t seen = 0;
-    auto spin = workerSpin;
 
     for (;;)
     {
-        const auto waitStart = std::chrono::steady_clock::now();
-        seen = worker.wake.waitPast (seen, spin);
-        spin = std::chrono::steady_clock::now() - waitStart < workerSpin ? workerSpin : noSpin;
+        seen = worker.wake.waitPast (seen, worker.spinPlan.spinTime());
 
         if (quit.load (std::memory_order_acquire))
             break;
@@ -118,10 +116,44 @@ void ThumbMaster::workerLoop (int index)
         if (! claim (group))
             continue;
 
-        renderJob (group, passMode, passFrames);
+        const auto mode = passMode;
+
+        if (mode != othersAndRender)
+            worker.spinPlan.runPosted (passPosted);
+
+        renderJob (group, mode, passFrames);
+        worker.spinPlan.jobFinished (mode);
         groups[(size_t) group].state.store (jobDone, std::memory_order_release);
         doneSignal.raise();
     }
+}
+
+void ThumbMaster::SpinPlan::runPosted (Clock::time_point posted) noexcept
+{
+    pauseBefore = lastPause;
+    lastPause = lastRunEnd == Clock::time_point() ? Clock::duration::max()
+                                                  : std::max (Clock::duration::zero(), posted - lastRunEnd);
+}
+
+void ThumbMaster::SpinPlan::jobFinished (int mode) noexcept
+{
+    // The second pass of a run follows as soon as every leader has been ticked.
+    if (mode == leadersOnly)
+    {
+        spin = workerSpinLimit;
+        return;
+    }
+
+    lastRunEnd = Clock::now();
+
+    if (pauseBefore >= workerSpinLimit)
+    {
+        spin = std::chrono::microseconds::zero();
+        return;
+    }
+
+    const auto expected = std::chrono::duration_cast<std::chrono::microseconds> (pauseBefore);
+    spin = std::min (workerSpinLimit, 2 * expected + workerSpinMargin);
 }
 
 //==============================================================================
@@ -193,15 +225,8 @@ void ThumbMaster::runPass (int activeGroups, int mode, int frames)
 {
     passMode = mode;
     passFrames = frames;
-
-    for (int g = 1; g < groupCount; ++g)
-    {
-        if (hasGroup (activeGroups, g))
-        {
-            groups[(size_t) g].state.store (jobPosted, std::memory_order_release);
-            workers[(size_t) (g - 1)].wake.raise();
-        }
-    }
+    passPosted = Clock::now();
+    postJobs (activeGroups);
 
     if (hasGroup (activeGroups, 0))
         renderJob (0, mode, frames);
@@ -217,6 +242,28 @@ void ThumbMaster::runPass (int activeGroups, int mode, int frames)
     }
 
     waitForGroups (activeGroups);
+}
+
+void ThumbMaster::postJobs (int activeGroups) noexcept
+{
+    int sleeping = 0;
+
+    for (int g = 1; g < groupCount; ++g)
+    {
+        if (hasGroup (activeGroups, g))
+        {
+            groups[(size_t) g].state.store (jobPosted, std::memory_order_release);
+
+            if (workers[(size_t) (g - 1)].wake.isSleeping())
+                sleeping |= 1 << g;
+        }
+    }
+
+    // Waking a sleeping worker takes a system call: the workers that spin are told first.
+    for (const auto told : { activeGroups & ~sleeping, sleeping })
+        for (int g = 1; g < groupCount; ++g)
+            if (hasGroup (told, g))
+                workers[(size_t) (g - 1)].wake.raise();
 }
 
 bool ThumbMaster::claim (int group) noexcept

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -22,7 +23,8 @@
     Each group draws its random numbers from a generator state of its own (group 0 from
     the calling thread's), so a group sounds the same whichever thread renders it. The
     calling thread and the workers meet through atomics: a job state per group and a
-    signal per worker that the worker spins on briefly before it sleeps. After the last
+    signal per worker, which the worker spins on when the next run is due soon and
+    sleeps on otherwise (waking it takes no lock it could hold). After the last
     group has finished, the group buffers are mixed in group order, so the same input
     gives the same output on every run. Workers take the scheduling of the thread that
     calls render, where the system allows it.
@@ -99,18 +101,38 @@ private:
         jobDone
     };
 
-    // Each group's and each worker's state on cache lines of its own.
+    using Clock = std::chrono::steady_clock;
+
+    // Each group's and each worker's state on cache lines of its own; a group's job
+    // state, which the calling thread polls, apart from the buffer its renderer writes.
     struct alignas (64) Group
     {
         std::atomic<int> state { jobIdle };
         std::uint32_t randomState = 1;      // a new thread's generator state; not used by group 0
-        std::array<float, 2 * maxRunFrames> buffer {};
+        alignas (64) std::array<float, 2 * maxRunFrames> buffer {};
+    };
+
+    /** How long a worker spins for its next job. The calling thread's runs come
+        back to back (a host block longer than a run, or a host that renders ahead), or
+        a host period apart; spinning pays only in the first case. The pause before a
+        run is remembered for the last two runs, so a host that alternates between the
+        two is predicted as well as one that keeps to one. */
+    struct SpinPlan
+    {
+        void runPosted (Clock::time_point posted) noexcept;
+        void jobFinished (int mode) noexcept;
+        std::chrono::microseconds spinTime() const noexcept     { return spin; }
+
+        Clock::time_point lastRunEnd {};
+        Clock::duration lastPause = Clock::duration::max(), pauseBefore = Clock::duration::max();
+        std::chrono::microseconds spin { 0 };
     };
 
     struct alignas (64) Worker
     {
         RunSignal wake;
         std::thread thread;
+        SpinPlan spinPlan;      // used by the worker only
     };
 
     struct EndEvent
@@ -135,6 +157,7 @@ private:
 
     int findActiveGroups() const noexcept;
     void runPass (int activeGroups, int mode, int frames);
+    void postJobs (int activeGroups) noexcept;
     bool claim (int group) noexcept;
     void renderJob (int group, int mode, int frames);
     void waitForGroups (int activeGroups);
@@ -155,8 +178,9 @@ private:
     // The pass being handed out; written before its jobs are posted.
     int passMode = tickAndRender;
     int passFrames = 0;
+    Clock::time_point passPosted {};
 
-    RunSignal doneSignal;       // raised by a worker that finishes a job
+    alignas (64) RunSignal doneSignal;      // raised by a worker that finishes a job
     std::thread::id scheduledFor;
 
     std::unique_ptr<VoiceEngine> engine;
