@@ -105,6 +105,11 @@ namespace
           2, SynthEngine::poly, 8, 2, { { Step::on, 60 } },
           { { 0, 1 }, { 1, 1 } }, { 0, 0 } },
 
+        { "8 groups of 2, unison 4, every slot taken: each member follows the longest-held voice to its group, "
+          "and all restart that group's one fading slot",
+          8, SynthEngine::poly, 8, 4, { { Step::on, 60 }, { Step::on, 61 }, { Step::on, 62 }, { Step::on, 63 } },
+          { { 5, 0 }, { 5, 0 }, { 5, 0 }, { 5, 0 } }, { 0, 0b10, 0b10, 0, 0, 0b10, 0b10, 0 } },
+
         { "unison 8 at max polyphony 2: a note starts two members",
           4, SynthEngine::poly, 2, 8, {},
           { { 3, 0 }, { 2, 0 } }, { 0, 0, 0, 0 } },
