@@ -20,6 +20,11 @@ namespace
     constexpr std::chrono::microseconds workerSpinMargin { 50 };
     constexpr std::chrono::microseconds callerSpin { 1000 };
 
+    // A spinning worker that starts its job later than this after it was posted was
+    // not running; it then sleeps between runs for the next spinRestRuns runs.
+    constexpr std::chrono::microseconds spinningWorkerLateness { 50 };
+    constexpr int spinRestRuns = 64;
+
     bool hasGroup (int groups, int g) noexcept
     {
         return (groups & (1 << g)) != 0;
@@ -130,6 +135,11 @@ void ThumbMaster::workerLoop (int index)
 
 void ThumbMaster::SpinPlan::runPosted (Clock::time_point posted) noexcept
 {
+    // A worker that spun and still started late lost its processor while spinning:
+    // the machine is busy, and a sleeper woken by the run gets a processor sooner.
+    if (spin > std::chrono::microseconds::zero() && Clock::now() - posted > spinningWorkerLateness)
+        restingRuns = spinRestRuns;
+
     pauseBefore = lastPause;
     lastPause = lastRunEnd == Clock::time_point() ? Clock::duration::max()
                                                   : std::max (Clock::duration::zero(), posted - lastRunEnd);
@@ -137,14 +147,22 @@ void ThumbMaster::SpinPlan::runPosted (Clock::time_point posted) noexcept
 
 void ThumbMaster::SpinPlan::jobFinished (int mode) noexcept
 {
+    if (mode != leadersOnly)
+        lastRunEnd = Clock::now();
+
+    if (restingRuns > 0)
+    {
+        restingRuns -= mode != leadersOnly ? 1 : 0;
+        spin = std::chrono::microseconds::zero();
+        return;
+    }
+
     // The second pass of a run follows as soon as every leader has been ticked.
     if (mode == leadersOnly)
     {
         spin = workerSpinLimit;
         return;
     }
-
-    lastRunEnd = Clock::now();
 
     if (pauseBefore >= workerSpinLimit)
     {

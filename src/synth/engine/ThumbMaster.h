@@ -116,7 +116,8 @@ private:
         back to back (a host block longer than a run, or a host that renders ahead), or
         a host period apart; spinning pays only in the first case. The pause before a
         run is remembered for the last two runs, so a host that alternates between the
-        two is predicted as well as one that keeps to one. */
+        two is predicted as well as one that keeps to one. On a busy machine a spinning
+        worker loses its processor and starts late; it then rests from spinning. */
     struct SpinPlan
     {
         void runPosted (Clock::time_point posted) noexcept;
@@ -126,6 +127,7 @@ private:
         Clock::time_point lastRunEnd {};
         Clock::duration lastPause = Clock::duration::max(), pauseBefore = Clock::duration::max();
         std::chrono::microseconds spin { 0 };
+        int restingRuns = 0;
     };
 
     struct alignas (64) Worker
