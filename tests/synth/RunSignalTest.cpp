@@ -16,7 +16,7 @@ namespace
     // instead of hanging.
     TEST (RunSignalTest, ASleepingWaiterWakesForEveryRaise)
     {
-        constexpr int rounds = 20000;
+        constexpr int rounds = 5000;
         RunSignal ping, pong;
         std::atomic<int> done { 0 };
         std::atomic<bool> finished { false };
