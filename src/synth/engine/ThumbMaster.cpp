@@ -135,9 +135,10 @@ void ThumbMaster::workerLoop (int index)
 
 void ThumbMaster::SpinPlan::runPosted (Clock::time_point posted) noexcept
 {
-    // A worker that spun and still started late lost its processor while spinning:
-    // the machine is busy, and a sleeper woken by the run gets a processor sooner.
-    if (spin > std::chrono::microseconds::zero() && Clock::now() - posted > spinningWorkerLateness)
+    // A job posted while the worker spun, and still started late: the worker lost its
+    // processor while spinning. The machine is busy, and a sleeper that the run wakes
+    // gets a processor sooner.
+    if (posted < spinEnd && Clock::now() - posted > spinningWorkerLateness)
         restingRuns = spinRestRuns;
 
     pauseBefore = lastPause;
@@ -147,31 +148,34 @@ void ThumbMaster::SpinPlan::runPosted (Clock::time_point posted) noexcept
 
 void ThumbMaster::SpinPlan::jobFinished (int mode) noexcept
 {
-    if (mode != leadersOnly)
-        lastRunEnd = Clock::now();
+    const auto now = Clock::now();
 
+    if (mode != leadersOnly)
+        lastRunEnd = now;
+
+    spin = plannedSpin (mode);
+    spinEnd = now + spin;
+}
+
+std::chrono::microseconds ThumbMaster::SpinPlan::plannedSpin (int mode) noexcept
+{
     if (restingRuns > 0)
     {
-        restingRuns -= mode != leadersOnly ? 1 : 0;
-        spin = std::chrono::microseconds::zero();
-        return;
+        if (mode != leadersOnly)
+            --restingRuns;
+
+        return std::chrono::microseconds::zero();
     }
 
     // The second pass of a run follows as soon as every leader has been ticked.
     if (mode == leadersOnly)
-    {
-        spin = workerSpinLimit;
-        return;
-    }
+        return workerSpinLimit;
 
     if (pauseBefore >= workerSpinLimit)
-    {
-        spin = std::chrono::microseconds::zero();
-        return;
-    }
+        return std::chrono::microseconds::zero();
 
     const auto expected = std::chrono::duration_cast<std::chrono::microseconds> (pauseBefore);
-    spin = std::min (workerSpinLimit, 2 * expected + workerSpinMargin);
+    return std::min (workerSpinLimit, 2 * expected + workerSpinMargin);
 }
 
 //==============================================================================

@@ -123,8 +123,9 @@ private:
         void runPosted (Clock::time_point posted) noexcept;
         void jobFinished (int mode) noexcept;
         std::chrono::microseconds spinTime() const noexcept     { return spin; }
+        std::chrono::microseconds plannedSpin (int mode) noexcept;
 
-        Clock::time_point lastRunEnd {};
+        Clock::time_point lastRunEnd {}, spinEnd {};
         Clock::duration lastPause = Clock::duration::max(), pauseBefore = Clock::duration::max();
         std::chrono::microseconds spin { 0 };
         int restingRuns = 0;
