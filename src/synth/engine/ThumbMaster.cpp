@@ -16,14 +16,14 @@ namespace
     // run the worker's wake-up latency, but spinning through a host period only burns
     // processor time. The calling thread waits for jobs that are running, so it spins
     // for about as long as one takes.
-    constexpr std::chrono::microseconds workerSpinLimit { 400 };
-    constexpr std::chrono::microseconds workerSpinMargin { 50 };
+    constexpr std::chrono::microseconds workerSpinLimit { 150 };
+    constexpr std::chrono::microseconds workerSpinMargin { 30 };
     constexpr std::chrono::microseconds callerSpin { 1000 };
 
     // A spinning worker that starts its job later than this after it was posted was
     // not running; it then sleeps between runs for the next spinRestRuns runs.
     constexpr std::chrono::microseconds spinningWorkerLateness { 50 };
-    constexpr int spinRestRuns = 64;
+    constexpr int spinRestRuns = 512;
 
     bool hasGroup (int groups, int g) noexcept
     {
