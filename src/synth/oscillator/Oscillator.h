@@ -6,6 +6,7 @@
 #include "synth/oscillator/LockRecord.h"
 #include "synth/oscillator/OscillatorTiming.h"
 #include "synth/oscillator/WindowArrangement.h"
+#include "synth/oscillator/WrittenCorrectionSet.h"
 
 #include <array>
 #include <memory>
@@ -222,6 +223,7 @@ public:
     Oscillator* secondOscillator = nullptr;      // set on the first oscillator and its partner
     std::unique_ptr<GlideState> windowState;
     CorrectionSet standingSet;
+    WrittenCorrectionSet writtenStandingSet;
     CorrectionSet resetSet;
     const OscillatorTiming& timing;
     std::unique_ptr<Oscillator> partner;
@@ -278,6 +280,8 @@ private:
     bool commitSymmetry();
     float glideStep (float from, float to) const;
     void writeWaveCorners (CorrectionSet& set) const;
+    WrittenCorrectionSet::Inputs correctionInputs (float held, float start, float end) const;
+    void updateWindowSet (CorrectionSet& set, WrittenCorrectionSet& written, float start, float end) const;
 
     float correctedWave (float phase, const BandLimitRow& band);
     float windowedValue (float phase, float naive, bool useWindowB, const BandLimitRow& band,

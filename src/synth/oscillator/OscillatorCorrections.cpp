@@ -221,8 +221,31 @@ float Oscillator::eventCorrection (float phase, const CorrectionRecord& step, co
 //==============================================================================
 void Oscillator::writeStandingSet()
 {
+    // The wave's corners depend on the wave alone.
+    const auto inputs = correctionInputs (0.0f, 0.0f, 0.0f);
+
+    if (writtenStandingSet.restore (inputs, standingSet))
+        return;
+
     standingSet.clear();
     writeWaveCorners (standingSet);
+    writtenStandingSet.remember (inputs, standingSet);
+}
+
+WrittenCorrectionSet::Inputs Oscillator::correctionInputs (float held, float start, float end) const
+{
+    return { shape, symmetry, oneMinusSymmetry, riseFactor, fallFactor, polarityFactor, held, start, end };
+}
+
+void Oscillator::updateWindowSet (CorrectionSet& set, WrittenCorrectionSet& written, float start, float end) const
+{
+    const auto inputs = correctionInputs (heldLevel, start, end);
+
+    if (written.restore (inputs, set))
+        return;
+
+    writeWindowSet (set, start, end);
+    written.remember (inputs, set);
 }
 
 void Oscillator::writeCornerRecords()
