@@ -125,85 +125,9 @@ namespace
 
         return 0.0f;
     }
-
-    /** Moves a record by a cycle when its window reaches over the cycle's end toward the
-        phase, then tells whether its window holds the phase. */
-    inline bool reaches (float x, CorrectionRecord& record)
-    {
-        if (x < record.windowStart && record.windowEnd > 1.0f && x <= record.windowEnd - 1.0f)
-            record.shift (-1.0f);
-        else if (record.windowStart < 0.0f && x > record.windowEnd && x >= record.windowStart + 1.0f)
-            record.shift (1.0f);
-
-        if (record.windowStart >= 0.0f)
-            return x >= record.windowStart && (record.windowEnd > 1.0f || x <= record.windowEnd);
-
-        return x <= record.windowEnd;
-    }
-
-    /** Whether the record acts at phase x: its window holds x and x lies within a
-        residual's reach of it, at distance d. */
-    inline bool withinReach (float x, CorrectionRecord& record, float& d)
-    {
-        if (! reaches (x, record))
-            return false;
-
-        d = std::fabs (x - record.position);
-        return d < Oscillator::residualReach;
-    }
-
-    template <typename Apply>
-    void applyFirstThatActs (CorrectionSet::List& list, Apply apply)
-    {
-        for (auto& record : list)
-            if (record.active && apply (record))
-                return;
-    }
 }
 
 //==============================================================================
-bool Oscillator::applyStepRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
-{
-    float d;
-
-    if (! withinReach (phase, record, d))
-        return false;
-
-    // The residual before a step is mirrored after it.
-    const auto a = phase >= record.position ? -record.amplitude : record.amplitude;
-    sum += BandLimitRow::stepResidual (d, band) * a;
-    largestAppliedAmplitude = std::max (largestAppliedAmplitude, a);
-    return true;
-}
-
-bool Oscillator::applyRampRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
-{
-    float d;
-
-    if (! withinReach (phase, record, d))
-        return false;
-
-    sum += BandLimitRow::rampResidual (d, band) * record.amplitude;
-    largestAppliedAmplitude = std::max (largestAppliedAmplitude, record.amplitude);
-    return true;
-}
-
-void Oscillator::applyStepList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
-{
-    applyFirstThatActs (set.steps, [&] (CorrectionRecord& r) { return applyStepRecord (phase, r, sum, band); });
-}
-
-void Oscillator::applyRampList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
-{
-    applyFirstThatActs (set.ramps, [&] (CorrectionRecord& r) { return applyRampRecord (phase, r, sum, band); });
-}
-
-void Oscillator::applyCorrections (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
-{
-    applyStepList (phase, band, sum, set);
-    applyRampList (phase, band, sum, set);
-}
-
 float Oscillator::eventCorrection (float phase, const CorrectionRecord& step, const CorrectionRecord& ramp, const BandLimitRow& band)
 {
     // Moved copies: a record moved a cycle and back may not land on its own position again.
