@@ -231,6 +231,7 @@ public:
     CorrectionSet standingSet;
     WrittenCorrectionSet writtenStandingSet;
     CorrectionSet resetSet;
+    CorrectionSet noCorners;                     // stays empty: what a held level or a whole window applies
     const OscillatorTiming& timing;
     std::unique_ptr<Oscillator> partner;
     int row = 0;

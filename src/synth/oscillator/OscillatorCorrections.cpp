@@ -67,7 +67,7 @@ namespace
             }
         }
 
-        std::array<Corner, capacity> corners {};
+        std::array<Corner, capacity> corners;   // only the first count are read, so left unset
         int count = 0;
     };
 

@@ -94,13 +94,12 @@ float Oscillator::windowedValue (float phase, float naive, bool useWindowB, cons
 
     float v;
     CorrectionSet* set;
-    CorrectionSet noCorners;
 
     if (start == 0.0f && end == 1.0f)
     {
         // A whole-cycle window holds the level and has no corners of its own.
         v = heldLevel;
-        set = &noCorners;
+        set = &noCorners;   // never written: a set without records stays as it is
     }
     else if (start == end)
     {
