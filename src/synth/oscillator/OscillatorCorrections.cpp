@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -42,8 +43,10 @@ namespace
             around the cycle; a lone corner reaches a quarter cycle to each side. */
         void writeInto (CorrectionSet::List& list)
         {
-            std::sort (corners.begin(), corners.begin() + count,
-                       [] (const Corner& a, const Corner& b) { return a.position < b.position; });
+            // A handful of corners, each at a position of its own: sorted by insertion.
+            for (int i = 1; i < count; ++i)
+                for (auto j = (size_t) i; j > 0 && corners[j].position < corners[j - 1].position; --j)
+                    std::swap (corners[j], corners[j - 1]);
 
             for (int i = 0; i < count; ++i)
             {
@@ -305,40 +308,43 @@ void Oscillator::writeEdgeRecords (float phase, int edgeKind, float edgePhase, b
             list[(size_t) count++] = { position, amplitude, start, end, true };
     };
 
-    const auto corners = cornersOf (shape, symmetry, riseFactor, fallFactor, polarityFactor);
-    const bool soundingSide = isStart == sampleAfterEdge;
-
-    if (soundingSide && (corners.steps.count > 0 || corners.ramps.count > 0))
+    // Only on the sounding side do the wave's own corners come between the edge and the sample.
+    if (isStart == sampleAfterEdge)
     {
-        // The wave's next corner from the edge toward the sample.
-        const bool inner = symmetry > 0.0f && symmetry < 1.0f;
-        const auto c = isStart ? (inner && b < symmetry ? symmetry : 1.0f) : (inner && b > symmetry ? symmetry : 0.0f);
-        auto toSample = isStart ? phase - b : b - phase;
+        const auto corners = cornersOf (shape, symmetry, riseFactor, fallFactor, polarityFactor);
 
-        if (toSample < -roundingReach)
-            toSample += 1.0f;
-
-        if (toSample >= std::fabs (c - b))
+        if (corners.steps.count > 0 || corners.ramps.count > 0)
         {
-            // Beyond that corner the wave's own corners are the nearer ones.
-            writeCornerRecords();
-            return;
+            // The wave's next corner from the edge toward the sample.
+            const bool inner = symmetry > 0.0f && symmetry < 1.0f;
+            const auto c = isStart ? (inner && b < symmetry ? symmetry : 1.0f) : (inner && b > symmetry ? symmetry : 0.0f);
+            auto toSample = isStart ? phase - b : b - phase;
+
+            if (toSample < -roundingReach)
+                toSample += 1.0f;
+
+            if (toSample >= std::fabs (c - b))
+            {
+                // Beyond that corner the wave's own corners are the nearer ones.
+                writeCornerRecords();
+                return;
+            }
+
+            // The corner's record reaches only between the two: past the corner lies this
+            // cycle's other side, where a record moved by a cycle must not act.
+            const auto midpoint = 0.5f * (b + c);
+            const auto listPosition = c == 1.0f ? 0.0f : c;
+            const auto cornerStart = isStart ? midpoint : c;
+            const auto cornerEnd = isStart ? c : midpoint;
+
+            add (resetSet.steps, steps, c, amplitudeAt (corners.steps, listPosition), cornerStart, cornerEnd);
+            add (resetSet.ramps, ramps, c, amplitudeAt (corners.ramps, listPosition), cornerStart, cornerEnd);
+
+            if (isStart)
+                reachEnd = std::min (reachEnd, midpoint);
+            else
+                reachStart = std::max (reachStart, midpoint);
         }
-
-        // The corner's record reaches only between the two: past the corner lies this
-        // cycle's other side, where a record moved by a cycle must not act.
-        const auto midpoint = 0.5f * (b + c);
-        const auto listPosition = c == 1.0f ? 0.0f : c;
-        const auto cornerStart = isStart ? midpoint : c;
-        const auto cornerEnd = isStart ? c : midpoint;
-
-        add (resetSet.steps, steps, c, amplitudeAt (corners.steps, listPosition), cornerStart, cornerEnd);
-        add (resetSet.ramps, ramps, c, amplitudeAt (corners.ramps, listPosition), cornerStart, cornerEnd);
-
-        if (isStart)
-            reachEnd = std::min (reachEnd, midpoint);
-        else
-            reachStart = std::max (reachStart, midpoint);
     }
 
     add (resetSet.steps, steps, position, stepAmplitude, reachStart, reachEnd);
