@@ -229,7 +229,7 @@ public:
     Oscillator* secondOscillator = nullptr;      // set on the first oscillator and its partner
     std::unique_ptr<GlideState> windowState;
     CorrectionSet standingSet;
-    WrittenCorrectionSet writtenStandingSet;
+    WrittenCorrectionSet writtenStandingSet;     // what standingSet was last written from
     CorrectionSet resetSet;
     CorrectionSet noCorners;                     // stays empty: what a held level or a whole window applies
     const OscillatorTiming& timing;
