@@ -111,13 +111,6 @@ namespace
     }
 }
 
-void CorrectionRecord::shift (float cycles)
-{
-    position += cycles;
-    windowStart += cycles;
-    windowEnd += cycles;
-}
-
 void CorrectionSet::clear()
 {
     clearList (steps);

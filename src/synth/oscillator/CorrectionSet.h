@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 /** One corner of an oscillator's output: where it lies, how large it is, and the phases
     over which its band-limited residual is added. Step amplitudes are (a - b) / 2 for a
@@ -15,7 +16,38 @@ struct CorrectionRecord
     bool active = false;
 
     /** Moves the record and its window by whole cycles. */
-    void shift (float cycles);
+    void shift (float cycles)
+    {
+        position += cycles;
+        windowStart += cycles;
+        windowEnd += cycles;
+    }
+
+    /** Moves the record by a cycle when its window reaches over the cycle's end toward
+        phase x, then tells whether its window holds x. */
+    bool reaches (float x)
+    {
+        if (x < windowStart && windowEnd > 1.0f && x <= windowEnd - 1.0f)
+            shift (-1.0f);
+        else if (windowStart < 0.0f && x > windowEnd && x >= windowStart + 1.0f)
+            shift (1.0f);
+
+        if (windowStart >= 0.0f)
+            return x >= windowStart && (windowEnd > 1.0f || x <= windowEnd);
+
+        return x <= windowEnd;
+    }
+
+    /** Whether the record acts at phase x: its window holds x and x lies less than reach
+        from it, at distance d. */
+    bool actsAt (float x, float reach, float& d)
+    {
+        if (! reaches (x))
+            return false;
+
+        d = std::fabs (x - position);
+        return d < reach;
+    }
 };
 
 /** The corners of one output: a list of step records and a list of slope records. The

@@ -134,6 +134,7 @@ void GlideState::exchangeWindows()
     std::swap (aStartTarget, bStartTarget);
     std::swap (aEndTarget, bEndTarget);
     std::swap (setA, setB);
+    std::swap (writtenA, writtenB);
     mix = 1.0f - mix;
     mixFrom = 1.0f - mixFrom;
     mixTarget = 1.0f - mixTarget;

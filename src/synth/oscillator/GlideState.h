@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/oscillator/CorrectionSet.h"
+#include "synth/oscillator/WrittenCorrectionSet.h"
 
 /** An oscillator's SPM window as it sounds: the requested window rendered as two
     windows A and B mixed by mix (1: window A alone), with the glides that move them and
@@ -66,6 +67,7 @@ struct GlideState
     int edgeCase = -3;                     // see WindowArrangement
     float bStart = unset, bEnd = unset;
     CorrectionSet setA, setB;
+    WrittenCorrectionSet writtenA, writtenB;   // what setA and setB were last written from
     bool gliding = false;
     bool bLive = false;
     bool dropBAtFullMix = false;

@@ -178,11 +178,6 @@ void Oscillator::setSymmetryAndClass (float s)
 }
 
 //==============================================================================
-float Oscillator::naiveValue (float phase) const
-{
-    return WaveShape::value (shape, phase, symmetry, oneMinusSymmetry, riseFactor, fallFactor, polarityFactor);
-}
-
 float Oscillator::naiveValueAt (float phase, float otherSymmetry) const
 {
     return WaveShape::valueAt (shape, phase, otherSymmetry, polarityFactor);

@@ -5,8 +5,11 @@
 #include "synth/oscillator/GlideState.h"
 #include "synth/oscillator/LockRecord.h"
 #include "synth/oscillator/OscillatorTiming.h"
+#include "synth/oscillator/WaveShape.h"
 #include "synth/oscillator/WindowArrangement.h"
+#include "synth/oscillator/WrittenCorrectionSet.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -98,7 +101,11 @@ public:
     void stopGlides();
 
     //==============================================================================
-    float naiveValue (float phase) const;
+    float naiveValue (float phase) const
+    {
+        return WaveShape::value (shape, phase, symmetry, oneMinusSymmetry, riseFactor, fallFactor, polarityFactor);
+    }
+
     float naiveValueAt (float phase, float otherSymmetry) const;
 
     /** The slope of this oscillator's wave at a symmetry with its slope factors. */
@@ -222,7 +229,9 @@ public:
     Oscillator* secondOscillator = nullptr;      // set on the first oscillator and its partner
     std::unique_ptr<GlideState> windowState;
     CorrectionSet standingSet;
+    WrittenCorrectionSet writtenStandingSet;     // what standingSet was last written from
     CorrectionSet resetSet;
+    CorrectionSet noCorners;                     // stays empty: what a held level or a whole window applies
     const OscillatorTiming& timing;
     std::unique_ptr<Oscillator> partner;
     int row = 0;
@@ -278,8 +287,11 @@ private:
     bool commitSymmetry();
     float glideStep (float from, float to) const;
     void writeWaveCorners (CorrectionSet& set) const;
+    WrittenCorrectionSet::Inputs correctionInputs (float held, float start, float end) const;
+    void updateWindowSet (CorrectionSet& set, WrittenCorrectionSet& written, float start, float end) const;
 
     float correctedWave (float phase, const BandLimitRow& band);
+    float correctedNaive (float phase, const BandLimitRow& band);
     float windowedValue (float phase, float naive, bool useWindowB, const BandLimitRow& band,
                          const CorrectionRecord* step, const CorrectionRecord* ramp, OscillatorEvent* event);
     float evaluateWithEvent (float phase, bool spmOn, const BandLimitRow& band, int mode, OscillatorEvent& event);
@@ -292,3 +304,51 @@ private:
     void commitWindow();
     void swapWindowLockRecords();
 };
+
+//==============================================================================
+// Inline: every sample of every oscillator walks its correction lists.
+inline bool Oscillator::applyStepRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
+{
+    float d;
+
+    if (! record.actsAt (phase, residualReach, d))
+        return false;
+
+    // The residual before a step is mirrored after it.
+    const auto a = phase >= record.position ? -record.amplitude : record.amplitude;
+    sum += BandLimitRow::stepResidual (d, band) * a;
+    largestAppliedAmplitude = std::max (largestAppliedAmplitude, a);
+    return true;
+}
+
+inline bool Oscillator::applyRampRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
+{
+    float d;
+
+    if (! record.actsAt (phase, residualReach, d))
+        return false;
+
+    sum += BandLimitRow::rampResidual (d, band) * record.amplitude;
+    largestAppliedAmplitude = std::max (largestAppliedAmplitude, record.amplitude);
+    return true;
+}
+
+inline void Oscillator::applyStepList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
+{
+    for (auto& record : set.steps)
+        if (record.active && applyStepRecord (phase, record, sum, band))
+            return;
+}
+
+inline void Oscillator::applyRampList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
+{
+    for (auto& record : set.ramps)
+        if (record.active && applyRampRecord (phase, record, sum, band))
+            return;
+}
+
+inline void Oscillator::applyCorrections (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
+{
+    applyStepList (phase, band, sum, set);
+    applyRampList (phase, band, sum, set);
+}

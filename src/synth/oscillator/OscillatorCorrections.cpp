@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -42,8 +43,10 @@ namespace
             around the cycle; a lone corner reaches a quarter cycle to each side. */
         void writeInto (CorrectionSet::List& list)
         {
-            std::sort (corners.begin(), corners.begin() + count,
-                       [] (const Corner& a, const Corner& b) { return a.position < b.position; });
+            // A handful of corners, each at a position of its own: sorted by insertion.
+            for (int i = 1; i < count; ++i)
+                for (auto j = (size_t) i; j > 0 && corners[j].position < corners[j - 1].position; --j)
+                    std::swap (corners[j], corners[j - 1]);
 
             for (int i = 0; i < count; ++i)
             {
@@ -67,7 +70,7 @@ namespace
             }
         }
 
-        std::array<Corner, capacity> corners {};
+        std::array<Corner, capacity> corners;   // only the first count are read, so left unset
         int count = 0;
     };
 
@@ -125,85 +128,9 @@ namespace
 
         return 0.0f;
     }
-
-    /** Moves a record by a cycle when its window reaches over the cycle's end toward the
-        phase, then tells whether its window holds the phase. */
-    inline bool reaches (float x, CorrectionRecord& record)
-    {
-        if (x < record.windowStart && record.windowEnd > 1.0f && x <= record.windowEnd - 1.0f)
-            record.shift (-1.0f);
-        else if (record.windowStart < 0.0f && x > record.windowEnd && x >= record.windowStart + 1.0f)
-            record.shift (1.0f);
-
-        if (record.windowStart >= 0.0f)
-            return x >= record.windowStart && (record.windowEnd > 1.0f || x <= record.windowEnd);
-
-        return x <= record.windowEnd;
-    }
-
-    /** Whether the record acts at phase x: its window holds x and x lies within a
-        residual's reach of it, at distance d. */
-    inline bool withinReach (float x, CorrectionRecord& record, float& d)
-    {
-        if (! reaches (x, record))
-            return false;
-
-        d = std::fabs (x - record.position);
-        return d < Oscillator::residualReach;
-    }
-
-    template <typename Apply>
-    void applyFirstThatActs (CorrectionSet::List& list, Apply apply)
-    {
-        for (auto& record : list)
-            if (record.active && apply (record))
-                return;
-    }
 }
 
 //==============================================================================
-bool Oscillator::applyStepRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
-{
-    float d;
-
-    if (! withinReach (phase, record, d))
-        return false;
-
-    // The residual before a step is mirrored after it.
-    const auto a = phase >= record.position ? -record.amplitude : record.amplitude;
-    sum += BandLimitRow::stepResidual (d, band) * a;
-    largestAppliedAmplitude = std::max (largestAppliedAmplitude, a);
-    return true;
-}
-
-bool Oscillator::applyRampRecord (float phase, CorrectionRecord& record, float& sum, const BandLimitRow& band)
-{
-    float d;
-
-    if (! withinReach (phase, record, d))
-        return false;
-
-    sum += BandLimitRow::rampResidual (d, band) * record.amplitude;
-    largestAppliedAmplitude = std::max (largestAppliedAmplitude, record.amplitude);
-    return true;
-}
-
-void Oscillator::applyStepList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
-{
-    applyFirstThatActs (set.steps, [&] (CorrectionRecord& r) { return applyStepRecord (phase, r, sum, band); });
-}
-
-void Oscillator::applyRampList (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
-{
-    applyFirstThatActs (set.ramps, [&] (CorrectionRecord& r) { return applyRampRecord (phase, r, sum, band); });
-}
-
-void Oscillator::applyCorrections (float phase, const BandLimitRow& band, float& sum, CorrectionSet& set)
-{
-    applyStepList (phase, band, sum, set);
-    applyRampList (phase, band, sum, set);
-}
-
 float Oscillator::eventCorrection (float phase, const CorrectionRecord& step, const CorrectionRecord& ramp, const BandLimitRow& band)
 {
     // Moved copies: a record moved a cycle and back may not land on its own position again.
@@ -221,8 +148,31 @@ float Oscillator::eventCorrection (float phase, const CorrectionRecord& step, co
 //==============================================================================
 void Oscillator::writeStandingSet()
 {
+    // The wave's corners depend on the wave alone.
+    const auto inputs = correctionInputs (0.0f, 0.0f, 0.0f);
+
+    if (writtenStandingSet.restore (inputs, standingSet))
+        return;
+
     standingSet.clear();
     writeWaveCorners (standingSet);
+    writtenStandingSet.remember (inputs, standingSet);
+}
+
+WrittenCorrectionSet::Inputs Oscillator::correctionInputs (float held, float start, float end) const
+{
+    return { shape, symmetry, oneMinusSymmetry, riseFactor, fallFactor, polarityFactor, held, start, end };
+}
+
+void Oscillator::updateWindowSet (CorrectionSet& set, WrittenCorrectionSet& written, float start, float end) const
+{
+    const auto inputs = correctionInputs (heldLevel, start, end);
+
+    if (written.restore (inputs, set))
+        return;
+
+    writeWindowSet (set, start, end);
+    written.remember (inputs, set);
 }
 
 void Oscillator::writeCornerRecords()
@@ -358,40 +308,43 @@ void Oscillator::writeEdgeRecords (float phase, int edgeKind, float edgePhase, b
             list[(size_t) count++] = { position, amplitude, start, end, true };
     };
 
-    const auto corners = cornersOf (shape, symmetry, riseFactor, fallFactor, polarityFactor);
-    const bool soundingSide = isStart == sampleAfterEdge;
-
-    if (soundingSide && (corners.steps.count > 0 || corners.ramps.count > 0))
+    // Only on the sounding side do the wave's own corners come between the edge and the sample.
+    if (isStart == sampleAfterEdge)
     {
-        // The wave's next corner from the edge toward the sample.
-        const bool inner = symmetry > 0.0f && symmetry < 1.0f;
-        const auto c = isStart ? (inner && b < symmetry ? symmetry : 1.0f) : (inner && b > symmetry ? symmetry : 0.0f);
-        auto toSample = isStart ? phase - b : b - phase;
+        const auto corners = cornersOf (shape, symmetry, riseFactor, fallFactor, polarityFactor);
 
-        if (toSample < -roundingReach)
-            toSample += 1.0f;
-
-        if (toSample >= std::fabs (c - b))
+        if (corners.steps.count > 0 || corners.ramps.count > 0)
         {
-            // Beyond that corner the wave's own corners are the nearer ones.
-            writeCornerRecords();
-            return;
+            // The wave's next corner from the edge toward the sample.
+            const bool inner = symmetry > 0.0f && symmetry < 1.0f;
+            const auto c = isStart ? (inner && b < symmetry ? symmetry : 1.0f) : (inner && b > symmetry ? symmetry : 0.0f);
+            auto toSample = isStart ? phase - b : b - phase;
+
+            if (toSample < -roundingReach)
+                toSample += 1.0f;
+
+            if (toSample >= std::fabs (c - b))
+            {
+                // Beyond that corner the wave's own corners are the nearer ones.
+                writeCornerRecords();
+                return;
+            }
+
+            // The corner's record reaches only between the two: past the corner lies this
+            // cycle's other side, where a record moved by a cycle must not act.
+            const auto midpoint = 0.5f * (b + c);
+            const auto listPosition = c == 1.0f ? 0.0f : c;
+            const auto cornerStart = isStart ? midpoint : c;
+            const auto cornerEnd = isStart ? c : midpoint;
+
+            add (resetSet.steps, steps, c, amplitudeAt (corners.steps, listPosition), cornerStart, cornerEnd);
+            add (resetSet.ramps, ramps, c, amplitudeAt (corners.ramps, listPosition), cornerStart, cornerEnd);
+
+            if (isStart)
+                reachEnd = std::min (reachEnd, midpoint);
+            else
+                reachStart = std::max (reachStart, midpoint);
         }
-
-        // The corner's record reaches only between the two: past the corner lies this
-        // cycle's other side, where a record moved by a cycle must not act.
-        const auto midpoint = 0.5f * (b + c);
-        const auto listPosition = c == 1.0f ? 0.0f : c;
-        const auto cornerStart = isStart ? midpoint : c;
-        const auto cornerEnd = isStart ? c : midpoint;
-
-        add (resetSet.steps, steps, c, amplitudeAt (corners.steps, listPosition), cornerStart, cornerEnd);
-        add (resetSet.ramps, ramps, c, amplitudeAt (corners.ramps, listPosition), cornerStart, cornerEnd);
-
-        if (isStart)
-            reachEnd = std::min (reachEnd, midpoint);
-        else
-            reachStart = std::max (reachStart, midpoint);
     }
 
     add (resetSet.steps, steps, position, stepAmplitude, reachStart, reachEnd);

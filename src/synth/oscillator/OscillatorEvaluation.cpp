@@ -47,8 +47,7 @@ float Oscillator::correctedWave (float phase, const BandLimitRow& band)
     if (band.row < sineBlendRow)
         return sineValue (phase);
 
-    auto v = naiveValue (phase);
-    applyCorrections (phase, band, v, standingSet);
+    const auto v = correctedNaive (phase, band);
 
     if (band.row == sineBlendRow)
         return (1.0f - band.weight) * sineValue (phase) + band.weight * v;
@@ -95,13 +94,12 @@ float Oscillator::windowedValue (float phase, float naive, bool useWindowB, cons
 
     float v;
     CorrectionSet* set;
-    CorrectionSet noCorners;
 
     if (start == 0.0f && end == 1.0f)
     {
         // A whole-cycle window holds the level and has no corners of its own.
         v = heldLevel;
-        set = &noCorners;
+        set = &noCorners;   // never written: a set without records stays as it is
     }
     else if (start == end)
     {
@@ -235,6 +233,9 @@ float Oscillator::endCorrections (float phase, const BandLimitRow& band, int mod
 float Oscillator::evaluate (float phase, int type, const BandLimitRow& band, TermRecord& terms,
                             OscillatorEvent& event, bool endRequested, float& extra)
 {
+    if (type == steadyType)
+        return correctedNaive (phase, band);
+
     switch (type)
     {
         case restartType:
@@ -270,6 +271,11 @@ float Oscillator::evaluate (float phase, int type, const BandLimitRow& band, Ter
             break;
     }
 
+    return correctedNaive (phase, band);
+}
+
+float Oscillator::correctedNaive (float phase, const BandLimitRow& band)
+{
     auto v = naiveValue (phase);
     applyCorrections (phase, band, v, standingSet);
     return v;

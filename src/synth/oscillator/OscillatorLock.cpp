@@ -445,7 +445,7 @@ namespace
 
         float heldLeaf (float weight, int variant)
         {
-            return leaf (h, noCorners, true, weight, variant);
+            return leaf (h, o.noCorners, true, weight, variant);
         }
 
         float waveLeaf (CorrectionSet& set, float weight, int variant)
@@ -562,7 +562,6 @@ namespace
         float blendShare = 1.0f;
         int instance = 0;
         LockRecord* lock = nullptr;
-        CorrectionSet noCorners;
     };
 }
 

@@ -97,10 +97,10 @@ void Oscillator::takeRequestAtOnce (int newRow)
 void Oscillator::writeWindowSets()
 {
     auto& g = *windowState;
-    writeWindowSet (g.setA, g.aStart, g.aEnd);
+    updateWindowSet (g.setA, g.writtenA, g.aStart, g.aEnd);
 
     if (g.bLive)
-        writeWindowSet (g.setB, g.bStart, g.bEnd);
+        updateWindowSet (g.setB, g.writtenB, g.bStart, g.bEnd);
 }
 
 void Oscillator::commitWindow()

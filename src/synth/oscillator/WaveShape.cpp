@@ -2,41 +2,6 @@
 
 namespace WaveShape
 {
-    namespace
-    {
-        float fallingPart (float x, float s, float oneMinusS, float fall)
-        {
-            if (fall < slopeFactorCap)
-                return 1.0f - 2.0f * (x - s) * fall;
-
-            return 1.0f - 2.0f * (x - s) / oneMinusS;
-        }
-
-        float valueOnSegment (bool firstSegment, int shape, float x, float s, float oneMinusS, float rise, float fall,
-                              float polarityFactor)
-        {
-            float v;
-
-            if (shape == triSaw)
-            {
-                if (firstSegment)
-                    v = rise < slopeFactorCap ? 2.0f * x * rise - 1.0f : 2.0f * x / s - 1.0f;
-                else
-                    v = oneMinusS > 0.0f ? fallingPart (x, s, oneMinusS, fall) : -1.0f;
-            }
-            else if (shape == pulse)
-            {
-                v = firstSegment ? 1.0f : -1.0f;
-            }
-            else
-            {
-                v = (firstSegment || oneMinusS <= 0.0f) ? 1.0f : fallingPart (x, s, oneMinusS, fall);
-            }
-
-            return polarityFactor < 0.0f ? -v : v;
-        }
-    }
-
     float riseFactorFor (float s)
     {
         return s > slopeFactorLimit ? 1.0f / s : slopeFactorCap;
@@ -46,11 +11,6 @@ namespace WaveShape
     {
         const auto oneMinusS = 1.0f - s;
         return oneMinusS > slopeFactorLimit ? 1.0f / oneMinusS : slopeFactorCap;
-    }
-
-    float value (int shape, float x, float s, float oneMinusS, float rise, float fall, float polarityFactor)
-    {
-        return valueOnSegment (x < s, shape, x, s, oneMinusS, rise, fall, polarityFactor);
     }
 
     float valueAt (int shape, float x, float b, float polarityFactor)

@@ -22,9 +22,41 @@ namespace WaveShape
     /** 1 / (1 - s), or the cap when 1 - s is 0.001 or less. */
     float fallFactorFor (float s);
 
+    /** The falling segment after s. */
+    inline float fallingPart (float x, float s, float oneMinusS, float fall)
+    {
+        if (fall < slopeFactorCap)
+            return 1.0f - 2.0f * (x - s) * fall;
+
+        return 1.0f - 2.0f * (x - s) / oneMinusS;
+    }
+
     /** The wave with cached slope factors; a capped factor makes the wave divide
-        directly instead, so it still reaches -1..1. */
-    float value (int shape, float x, float s, float oneMinusS, float rise, float fall, float polarityFactor);
+        directly instead, so it still reaches -1..1. Inline: the oscillators evaluate it
+        for every sample. */
+    inline float value (int shape, float x, float s, float oneMinusS, float rise, float fall, float polarityFactor)
+    {
+        const bool firstSegment = x < s;
+        float v;
+
+        if (shape == triSaw)
+        {
+            if (firstSegment)
+                v = rise < slopeFactorCap ? 2.0f * x * rise - 1.0f : 2.0f * x / s - 1.0f;
+            else
+                v = oneMinusS > 0.0f ? fallingPart (x, s, oneMinusS, fall) : -1.0f;
+        }
+        else if (shape == pulse)
+        {
+            v = firstSegment ? 1.0f : -1.0f;
+        }
+        else
+        {
+            v = (firstSegment || oneMinusS <= 0.0f) ? 1.0f : fallingPart (x, s, oneMinusS, fall);
+        }
+
+        return polarityFactor < 0.0f ? -v : v;
+    }
 
     /** The wave for a symmetry b, dividing directly. */
     float valueAt (int shape, float x, float b, float polarityFactor);
