@@ -2,11 +2,6 @@
 
 #include "synth/modulation/TModderKinds.h"
 
-float RoutedValue::readRouted (ModValue& v)
-{
-    return v.mapRouted (TRouteModder::applyChain (v.chain, v.baseValue()));
-}
-
 float RoutedValue::readRoutedRaw (const ModValue& v)
 {
     return TRouteModder::applyChain (v.chain, v.baseValue());

@@ -20,6 +20,6 @@ struct RoutedValue
 
     /** What ModValue's read and readRaw give, from a walk of the chain that calls the
         engine's route kinds directly: the per-sample reads of modulated values. */
-    static float readRouted (ModValue& v);
+    static float readRouted (ModValue& v)   { return v.mapRouted (readRoutedRaw (v)); }
     static float readRoutedRaw (const ModValue& v);
 };
