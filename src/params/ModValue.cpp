@@ -207,7 +207,17 @@ void ModValue::setValue (float x)
 
 float ModValue::read()
 {
-    const auto x = clampUnit (applyChain (link != nullptr ? link->value : value));
+    return mapRouted (applyChain (baseValue()));
+}
+
+float ModValue::readRaw() const
+{
+    return applyChain (baseValue());
+}
+
+float ModValue::mapRouted (float routed)
+{
+    const auto x = clampUnit (routed);
 
     if (x == cacheIn)
         return cacheOut;
@@ -215,11 +225,6 @@ float ModValue::read()
     cacheIn = x;
     cacheOut = map (x);
     return cacheOut;
-}
-
-float ModValue::readRaw() const
-{
-    return applyChain (link != nullptr ? link->value : value);
 }
 
 float ModValue::applyChain (float x) const

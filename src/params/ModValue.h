@@ -57,6 +57,13 @@ public:
     /** The base value with the chain applied: no limit, no cache, no mapping. */
     float readRaw() const;
 
+    /** The base value before any route: the link's for a linked copy. */
+    float baseValue() const noexcept    { return link != nullptr ? link->value : value; }
+
+    /** What read gives for a chain's result: limited to 0..1, then mapped through the
+        cache. For walks of the chain that call the routes themselves. */
+    float mapRouted (float routed);
+
     /** The mapping of LfoRate, PortaTime and EnvTime, which depends on the owner's
         sync settings. */
     float mapSynced (float x) const;

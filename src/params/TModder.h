@@ -11,4 +11,11 @@ public:
 
     bool active = false;   // assigned; takes part in chains
     bool muted = false;    // stays assigned, but chain walks skip it
+
+    /** Which of the engine's route kinds this is, so that a per-sample chain walk can
+        call the kind's arithmetic directly; 0 for a route only its apply knows. */
+    const int kind;
+
+protected:
+    explicit TModder (int kindToUse = 0) noexcept : kind (kindToUse) {}
 };

@@ -233,12 +233,15 @@ TEST (VoiceRender, VectorPathMatchesScalarPathExactly)
     }
 }
 
-// Once a slewed value has arrived the voice leaves it alone for the rest of a run; a
-// change of any one of them, made between runs, must still be heard from the next run,
-// and slewing toward it over many short runs must give what one long run gives. (The
-// noise amounts are left out: the rigs share one random sequence.)
-TEST (VoiceRender, EachSlewedValueFollowsAChangeAfterItArrived)
+// Once a slewed value has arrived the voice leaves it alone for the rest of a run, and
+// it reads the pitch values no route acts on once per run; a change of any one of them,
+// or a new route on one, made between runs, must still be heard from the next run, and
+// slewing toward it over many short runs must give what one long run gives. (The noise
+// amounts are left out: the rigs share one random sequence.)
+TEST (VoiceRender, EachValueHeldForARunFollowsAChangeMadeBetweenRuns)
 {
+    const auto targetOf = [] (const char* name) { return static_cast<float> (parameterId (name) + 1) / static_cast<float> (numParameters); };
+
     const std::vector<Setting> plain { { "Osc1 Wavetype", 0.5f }, { "Osc2 Semitones", 0.6f } };
     const std::vector<Setting> windowed { { "SPM OnOff", 1.0f }, { "SPM Center", 0.5f }, { "SPM Radius", 0.2f },
                                           { "Osc1 Wavetype", 1.0f }, { "Osc1 Symmetry", 0.3f }, { "Osc2 Semitones", 0.7f } };
@@ -253,6 +256,9 @@ TEST (VoiceRender, EachSlewedValueFollowsAChangeAfterItArrived)
         { &plain, { "Osc1 Phase Offset", 0.2f } }, { &plain, { "Osc2 Phase Offset", 0.2f } },
         { &windowed, { "Osc1 SPM DC", 0.8f } },   { &windowed, { "Osc2 SPM DC", 0.2f } },
         { &windowed, { "SPM Center", 0.6f } },    { &windowed, { "SPM Radius", 0.3f } },
+        { &plain, { "Osc1 Octave", 0.75f } },     { &plain, { "Osc1 Semitones", 0.55f } },
+        { &plain, { "Osc2 Cents", 0.7f } },       { &plain, { "Lfo1 Target1", targetOf ("Osc1 Cents") } },
+        { &windowed, { "Osc2 Octave", 0.25f } },
     };
 
     for (const auto& c : cases)

@@ -54,7 +54,7 @@ void EngineLfoState::advanceSample (int sample)
     assert (sample >= 0 && sample + 1 < phaseBufferLength);
 
     updateSwing();
-    const auto slot = stepPhase (values.rate.engineValue->read());
+    const auto slot = stepPhase (RoutedValue::readRouted (*values.rate.engineValue));
     phaseBuffer[(size_t) sample + 1] = phase;
 
     if (slot >= 0 && runStepCount < phaseBufferLength)

@@ -13,8 +13,13 @@ struct RoutedValue
     bool modulated = false;   // set by the routing rebuild
 
     /** In engine units. */
-    float read() const              { return modulated ? copy->read() : engineValue->mapped; }
+    float read() const              { return modulated ? readRouted (*copy) : engineValue->mapped; }
 
     /** The routes applied to the base value, neither limited nor mapped. */
-    float readRaw() const           { return modulated ? copy->readRaw() : engineValue->value; }
+    float readRaw() const           { return modulated ? readRoutedRaw (*copy) : engineValue->value; }
+
+    /** What ModValue's read and readRaw give, from a walk of the chain that calls the
+        engine's route kinds directly: the per-sample reads of modulated values. */
+    static float readRouted (ModValue& v)   { return v.mapRouted (readRoutedRaw (v)); }
+    static float readRoutedRaw (const ModValue& v);
 };

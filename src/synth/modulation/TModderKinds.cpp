@@ -24,7 +24,7 @@ void TRouteModder::bind (int routeIndexToUse, const MapSet& mapsToUse)
 }
 
 //==============================================================================
-float TNoteValueModder::apply (float x)
+float TNoteValueModder::evaluate (float x)
 {
     const auto s = source;
     const auto low = readMap (lowMap);
@@ -41,7 +41,7 @@ float TNoteValueModder::apply (float x)
 
 //==============================================================================
 TLFOModder::TLFOModder (const VoiceLfo& lfoToUse, int lfoIndexToUse)
-    : lfo (lfoToUse), lfoIndex (lfoIndexToUse)
+    : TRouteModder (lfoKind), lfo (lfoToUse), lfoIndex (lfoIndexToUse)
 {
     stepHold.route = this;
     stepHold.lfo = &lfo;
@@ -49,7 +49,7 @@ TLFOModder::TLFOModder (const VoiceLfo& lfoToUse, int lfoIndexToUse)
     stepHold.amount = &maps[amount];
 }
 
-float TLFOModder::apply (float x)
+float TLFOModder::evaluate (float x)
 {
     const auto s = lfo.valueAt (readMap (phaseOffset));
     const auto low = readMap (lowMap);
@@ -66,18 +66,18 @@ float TLFOModder::apply (float x)
 
 //==============================================================================
 TLFOModderFree::TLFOModderFree (const EngineLfoState& lfoToUse, int lfoIndexToUse)
-    : lfo (lfoToUse), lfoIndex (lfoIndexToUse)
+    : TRouteModder (freeLfoKind), lfo (lfoToUse), lfoIndex (lfoIndexToUse)
 {
 }
 
-float TLFOModderFree::apply (float x)
+float TLFOModderFree::evaluate (float x) const
 {
     const auto s = lfo.valueAt (readMap (phaseOffset));
     return blend (x, mapSource (readMap (lowMap), readMap (highMap), s), readMap (amount));
 }
 
 //==============================================================================
-float TADSRModder::apply (float x)
+float TADSRModder::evaluate (float x) const
 {
     const auto low = readMap (lowMap);
     const auto high = readMap (highMap);
@@ -93,12 +93,44 @@ float TADSRModder::apply (float x)
 }
 
 //==============================================================================
-float TOscModder::apply (float x)
+float TOscModder::evaluate (float x) const
 {
     if (! source.hasOutput)
         return x;
 
     return blend (x, mapSource (readMap (lowMap), readMap (highMap), source.output), readMap (amount));
+}
+
+//==============================================================================
+float TRouteModder::applyChain (const std::array<TModder*, ModValue::routeSlotCount + 1>& chain, float x)
+{
+    for (auto* route : chain)
+    {
+        if (route == nullptr)
+            break;
+
+        if (route->muted)
+            continue;
+
+        // Tested in turn rather than through a jump table: most chains hold one or two
+        // routes, and the first tests are the kinds programs use most.
+        const auto kind = route->kind;
+
+        if (kind == envelopeKind)
+            x = static_cast<const TADSRModder*> (route)->evaluate (x);
+        else if (kind == lfoKind)
+            x = static_cast<TLFOModder*> (route)->evaluate (x);
+        else if (kind == noteValueKind)
+            x = static_cast<TNoteValueModder*> (route)->evaluate (x);
+        else if (kind == oscillatorKind)
+            x = static_cast<const TOscModder*> (route)->evaluate (x);
+        else if (kind == freeLfoKind)
+            x = static_cast<const TLFOModderFree*> (route)->evaluate (x);
+        else
+            x = route->apply (x);
+    }
+
+    return x;
 }
 
 //==============================================================================

@@ -31,11 +31,19 @@ public:
         start clear until the next rebuild. */
     void bind (int routeIndexToUse, const MapSet& mapsToUse);
 
+    /** The route kinds, as TModder::kind. */
+    enum Kind { noteValueKind = 1, lfoKind, freeLfoKind, envelopeKind, oscillatorKind };
+
+    /** x through a chain as ModValue's own walk takes it (up to the first null, muted
+        routes skipped), with each route kind's arithmetic called directly rather than
+        through apply; routes of other kinds go through apply. */
+    static float applyChain (const std::array<TModder*, ModValue::routeSlotCount + 1>& chain, float x);
+
     int routeIndex = -1;
     MapSet maps {};
 
 protected:
-    TRouteModder() = default;
+    explicit TRouteModder (Kind k) noexcept : TModder (k) {}
 
     /** A map's value: the copy's routes applied to its base value while it is
         modulated, else the engine value's base value; neither limited nor mapped. */
@@ -75,10 +83,11 @@ struct RouteMemo
 class TNoteValueModder : public TRouteModder
 {
 public:
-    float apply (float x) override;
+    float apply (float x) override     { return evaluate (x); }
+    float evaluate (float x);
 
 protected:
-    explicit TNoteValueModder (const float& sourceValue) : source (sourceValue) {}
+    explicit TNoteValueModder (const float& sourceValue) : TRouteModder (noteValueKind), source (sourceValue) {}
 
 private:
     const float& source;
@@ -118,7 +127,8 @@ class TLFOModder : public TRouteModder
 public:
     TLFOModder (const VoiceLfo& lfo, int lfoIndex);
 
-    float apply (float x) override;
+    float apply (float x) override     { return evaluate (x); }
+    float evaluate (float x);
 
     const VoiceLfo& lfo;
     const int lfoIndex;   // 0..2
@@ -140,7 +150,8 @@ class TLFOModderFree : public TRouteModder
 public:
     TLFOModderFree (const EngineLfoState& lfo, int lfoIndex);
 
-    float apply (float x) override;
+    float apply (float x) override     { return evaluate (x); }
+    float evaluate (float x) const;
 
     const EngineLfoState& lfo;
     const int lfoIndex;   // 0..2
@@ -154,9 +165,10 @@ public:
 class TADSRModder : public TRouteModder
 {
 public:
-    explicit TADSRModder (const Envelope& e) : envelope (e) {}
+    explicit TADSRModder (const Envelope& e) : TRouteModder (envelopeKind), envelope (e) {}
 
-    float apply (float x) override;
+    float apply (float x) override     { return evaluate (x); }
+    float evaluate (float x) const;
 
     const Envelope& envelope;
 };
@@ -166,9 +178,10 @@ public:
 class TOscModder : public TRouteModder
 {
 public:
-    explicit TOscModder (const OscModSource& s) : source (s) {}
+    explicit TOscModder (const OscModSource& s) : TRouteModder (oscillatorKind), source (s) {}
 
-    float apply (float x) override;
+    float apply (float x) override     { return evaluate (x); }
+    float evaluate (float x) const;
 
     const OscModSource& source;
 };

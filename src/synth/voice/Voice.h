@@ -140,6 +140,8 @@ private:
         float frequency = 0.0f, increment = 0.0f, halfIncrement = 0.0f;
         float pitchSum = 0.0f, lastSum = 0.0f;
         bool pitchUnchanged = false;
+        bool pitchHeld = false;             // for this run: no route acts on Octave, Semitones or Cents
+        float heldPitchSum = 0.0f;          // their sum, read once for the run while held
 
         // Slewed values; the symmetry and SPM DC states start at values no setting gives.
         float pan = 0.0f, gain = 0.0f, symmetry = Oscillator::unset, spmDc = 3.0f, phaseOffset = 0.0f, noise = 0.0f;
@@ -196,6 +198,9 @@ private:
     float glidePitch();
     void advanceGlide();
     void settleControls();
+    static void holdPitch (OscillatorState& o, const OscillatorValues& v) noexcept;
+    static float pitchSumOf (const OscillatorState& o, const OscillatorValues& v) noexcept;
+    static float readPitchSum (const OscillatorValues& v) noexcept;
     static int settledBit (const RoutedValue& value, float state, float target, int bit) noexcept;
     static int settledValues (const OscillatorState& o, const OscillatorValues& v) noexcept;
     void computeFrame (VoiceFrame& frame);

@@ -298,7 +298,7 @@ void Voice::updateOsc1Pitch()
             bendOffset = -bendOffset;
     }
 
-    const auto p1 = osc1Values.octave.read() + osc1Values.semitones.read() + osc1Values.cents.read();
+    const auto p1 = pitchSumOf (osc1, osc1Values);
     osc1.pitchSum = p1;
     const auto e = p1 + bendOffset;
     osc1.pitchUnchanged = false;
@@ -341,7 +341,7 @@ void Voice::updateOsc2Pitch()
         return;
     }
 
-    const auto p2 = osc2Values.octave.read() + osc2Values.semitones.read() + osc2Values.cents.read();
+    const auto p2 = pitchSumOf (osc2, osc2Values);
     osc2.pitchSum = p2;
     const auto d = p2 + bendOffset;
     const auto notePitch = notePitchTable[(size_t) pitchNote];
@@ -441,10 +441,12 @@ void Voice::advanceGlide()
 //==============================================================================
 void Voice::settleControls()
 {
+    // Values no route acts on change only between runs: the pitch sums are read once
+    // for the run, and a slew that has arrived stays where it is for the whole run.
+    holdPitch (osc1, osc1Values);
+    holdPitch (osc2, osc2Values);
     osc1.settled = osc2.settled = spmSettled = 0;
 
-    // Values no route acts on change only between runs, so a slew that has arrived
-    // stays where it is for the whole run.
     if (! firstFrameDone)
         return;
 
@@ -453,6 +455,24 @@ void Voice::settleControls()
     spmSettled = settledBit (spmOsc1Value, spmOsc1, clampUnit (spmOsc1Value.readRaw()), spmOsc1Settled)
                | (settledBit (spmCenterValue, spmCenter, clampUnit (spmCenterValue.readRaw()), spmWindowSettled)
                   & settledBit (spmRadiusValue, spmRadius, clampUnit (spmRadiusValue.readRaw()), spmWindowSettled));
+}
+
+void Voice::holdPitch (OscillatorState& o, const OscillatorValues& v) noexcept
+{
+    o.pitchHeld = ! (v.octave.modulated || v.semitones.modulated || v.cents.modulated);
+
+    if (o.pitchHeld)
+        o.heldPitchSum = readPitchSum (v);
+}
+
+float Voice::pitchSumOf (const OscillatorState& o, const OscillatorValues& v) noexcept
+{
+    return o.pitchHeld ? o.heldPitchSum : readPitchSum (v);
+}
+
+float Voice::readPitchSum (const OscillatorValues& v) noexcept
+{
+    return v.octave.read() + v.semitones.read() + v.cents.read();
 }
 
 int Voice::settledBit (const RoutedValue& value, float state, float target, int bit) noexcept
