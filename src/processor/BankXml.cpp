@@ -12,18 +12,13 @@ namespace
     using namespace DocumentNames;
 }
 
-void ZphsynthAAudioProcessor::takeBankSnapshot (int bank, BankSnapshot& snapshot) const
+void ZphsynthAAudioProcessor::takeBankSnapshot (int bank, BankSnapshot& snapshot)
 {
     // Called with both locks held for reading.
     snapshot.bank = bank;
 
     for (int program = 0; program < programsPerBank; ++program)
-    {
-        snapshot.documents[(size_t) program] = storage.findCachedDocument (bank, program);
-
-        if (snapshot.documents[(size_t) program] == nullptr)
-            takeProgramSnapshot (bank, program, snapshot.stale.emplace_back());
-    }
+        snapshot.programs[(size_t) program] = cachedProgramSnapshot (bank, program);
 }
 
 std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createBankXml (int bank)
@@ -40,7 +35,7 @@ std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createBankXml (int ba
         takeBankSnapshot (bank, *snapshot);
     }
 
-    return buildBankDocument (*snapshot, storage, versionText);
+    return buildBankDocument (*snapshot, versionText);
 }
 
 bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement* element, bool ignoreVersion,

@@ -311,7 +311,7 @@ struct StateSnapshot
 
 namespace
 {
-    std::unique_ptr<juce::XmlElement> createBankStateXml (int bank, StateSnapshot::Bank& snapshot, ProgramStorage& storage,
+    std::unique_ptr<juce::XmlElement> createBankStateXml (int bank, const StateSnapshot::Bank& snapshot,
                                                           const juce::String& versionText)
     {
         auto element = std::make_unique<juce::XmlElement> (bankElementName (bank));
@@ -390,12 +390,11 @@ namespace
             }
         }
 
-        element->addChildElement (buildBankDocument (snapshot.document, storage, versionText).release());
+        element->addChildElement (buildBankDocument (snapshot.document, versionText).release());
         return element;
     }
 
-    std::unique_ptr<juce::XmlElement> createStateXml (StateSnapshot& snapshot, ProgramStorage& storage,
-                                                      const juce::String& versionText)
+    std::unique_ptr<juce::XmlElement> createStateXml (const StateSnapshot& snapshot, const juce::String& versionText)
     {
         ProcessorLock::markWorkOutsideLocks();
         auto state = std::make_unique<juce::XmlElement> (stateTag);
@@ -423,7 +422,7 @@ namespace
         }
 
         for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
-            state->addChildElement (createBankStateXml (bank, snapshot.banks[(size_t) bank], storage, versionText).release());
+            state->addChildElement (createBankStateXml (bank, snapshot.banks[(size_t) bank], versionText).release());
 
         return state;
     }
@@ -453,7 +452,7 @@ struct ZphsynthAAudioProcessor::RestoredState
 };
 
 //==============================================================================
-void ZphsynthAAudioProcessor::takeStateSnapshot (StateSnapshot& snapshot) const
+void ZphsynthAAudioProcessor::takeStateSnapshot (StateSnapshot& snapshot)
 {
     // Called with both locks held for reading.
     snapshot.currentProgram = storage.getCurrentProgram();
@@ -503,7 +502,7 @@ void ZphsynthAAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         takeStateSnapshot (*snapshot);
     }
 
-    XmlChunk::write (*createStateXml (*snapshot, storage, versionText), destData);
+    XmlChunk::write (*createStateXml (*snapshot, versionText), destData);
 }
 
 void ZphsynthAAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
