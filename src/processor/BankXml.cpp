@@ -59,29 +59,7 @@ bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement* element,
         return false;
 
     // Every program is read into tables of its own first: a refused document changes nothing.
-    const ProgramReader reader (model, ProgramReader::Tolerance::none);
-    loaded.clear();
-    loaded.reserve ((size_t) programsPerBank);
-
-    for (auto* programElement : bankElement->getChildIterator())
-    {
-        if (! DocumentFields::isNamed (*programElement, programTag))
-            continue;
-
-        const auto* program = DocumentFields::firstChildNamed (*programElement, programBodyTag);
-
-        if (program == nullptr || loaded.size() == (size_t) programsPerBank)
-            return false;
-
-        auto& tables = loaded.emplace_back();
-        reader.resetToDefaults (tables);
-        tables.name = program->getStringAttribute (programNameAttribute);
-
-        if (! ProgramReader::isValidName (tables.name) || ! reader.readSections (*program, tables))
-            return false;
-    }
-
-    return true;
+    return ProgramReader (model, ProgramReader::Tolerance::none).readBank (*bankElement, loaded);
 }
 
 bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
@@ -153,9 +131,13 @@ void ZphsynthAAudioProcessor::applyLoadedBank (int bank, const std::vector<Progr
 
 void ZphsynthAAudioProcessor::loadFactoryBanks()
 {
+    // The tables each document gives, loaded as loadBankXml loads the document with the
+    // version check skipped.
+    const ProgramReader reader (model, ProgramReader::Tolerance::none);
+    std::vector<ProgramTables> loaded;
+    bankLoadError.clear();
+
     for (int bank = 0; bank < numBanks; ++bank)
-    {
-        const auto document = FactoryBanks::parse (bank);
-        loadBankXml (document.get(), bank, defaultBankName (bank), true, true);
-    }
+        if (FactoryBanks::readTables (bank, reader, loaded))
+            applyLoadedBank (bank, loaded, defaultBankName (bank), true);
 }

@@ -96,6 +96,32 @@ bool ProgramReader::readSections (const juce::XmlElement& program, ProgramTables
             && readMutes (*mutes, tables) && readOrders (*orders, tables);
 }
 
+bool ProgramReader::readBank (const juce::XmlElement& bank, std::vector<ProgramTables>& programs) const
+{
+    programs.clear();
+    programs.reserve ((size_t) ZphsynthAAudioProcessor::programsPerBank);
+
+    for (auto* programElement : bank.getChildIterator())
+    {
+        if (! DocumentFields::isNamed (*programElement, programTag))
+            continue;
+
+        const auto* program = DocumentFields::firstChildNamed (*programElement, programBodyTag);
+
+        if (program == nullptr || programs.size() == (size_t) ZphsynthAAudioProcessor::programsPerBank)
+            return false;
+
+        auto& tables = programs.emplace_back();
+        resetToDefaults (tables);
+        tables.name = program->getStringAttribute (programNameAttribute);
+
+        if (! isValidName (tables.name) || ! readSections (*program, tables))
+            return false;
+    }
+
+    return true;
+}
+
 bool ProgramReader::readParameters (const juce::XmlElement& section, ProgramTables& tables) const
 {
     for (auto* setting : section.getChildIterator())

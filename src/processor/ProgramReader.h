@@ -59,6 +59,12 @@ public:
         "Program" element; false when a section is missing or any entry fails a check. */
     bool readSections (const juce::XmlElement& program, ProgramTables& tables) const;
 
+    /** Fills one set of tables per "QuorvaneProgram" child of a bank's "Bank" element, in
+        document order, skipping other children; false when there are more than 75, or a
+        program lacks its "Program" element, has a name that cannot be stored or fails
+        readSections. */
+    bool readBank (const juce::XmlElement& bank, std::vector<ProgramTables>& programs) const;
+
     /** Whether a program name can be stored: 1 to 24 characters. */
     static bool isValidName (const juce::String& name) noexcept;
 
