@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ namespace
         return 0.0;
     }
 
+    /** The bytes of the heap in use, the blocks it maps on their own included. */
+    size_t heapInUse()
+    {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+
     /** The time in milliseconds and the heap allocations of one run. */
     struct Cost
     {
@@ -112,8 +120,10 @@ int main()
 
     // The first construction in the process, as a host that scans plug-ins sees it.
     const auto residentBefore = residentMegabytes();
+    const auto heapBefore = heapInUse();
     auto first = std::make_unique<ZphsynthAAudioProcessor>();
     const auto residentAfter = residentMegabytes();
+    const auto heapAfter = heapInUse();
     first.reset();
 
     const auto firstConstruction = measureOnce ([] { ZphsynthAAudioProcessor processor; });
@@ -142,7 +152,8 @@ int main()
         restores.push_back (measureOnce ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); }));
     }
 
-    std::printf ("resident memory: %.1f MB before the first construction, %.1f MB after it\n", residentBefore, residentAfter);
+    std::printf ("resident memory: %.1f MB before the first construction, %.1f MB after it (heap in use: %.1f MB more)\n",
+                 residentBefore, residentAfter, (double) (heapAfter - heapBefore) / (1024.0 * 1024.0));
     std::printf ("a construction: %.2f ms, %lld heap allocations\n", firstConstruction.milliseconds,
                  firstConstruction.allocations);
     std::printf ("processor construction:           %8.2f ms\n", construction);
