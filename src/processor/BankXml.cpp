@@ -38,7 +38,8 @@ std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createBankXml (int ba
     return buildBankDocument (*snapshot, versionText);
 }
 
-bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement* element, bool ignoreVersion,
+template <typename Element>
+bool ZphsynthAAudioProcessor::readBankDocument (const Element* element, bool ignoreVersion,
                                                 std::vector<ProgramTables>& loaded)
 {
     bankLoadError.clear();
@@ -61,6 +62,9 @@ bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement* element,
     // Every program is read into tables of its own first: a refused document changes nothing.
     return ProgramReader (model, ProgramReader::Tolerance::none).readBank (*bankElement, loaded);
 }
+
+template bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement*, bool, std::vector<ProgramTables>&);
+template bool ZphsynthAAudioProcessor::readBankDocument (const DocumentTree::Node*, bool, std::vector<ProgramTables>&);
 
 bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
                                            bool ignoreVersion, bool finish)

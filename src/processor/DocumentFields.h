@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/DocumentTree.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -40,6 +42,14 @@ namespace DocumentFields
 
     /** A modulator order as documents carry it: the slots separated by one blank. */
     juce::String formatSlotList (const std::vector<int>& slots);
+
+    /** The same readings of a DocumentTree's nodes. */
+    bool isNamed (const DocumentTree::Node& element, const juce::Identifier& name) noexcept;
+    const DocumentTree::Node* firstChildNamed (const DocumentTree::Node& parent, const juce::Identifier& name) noexcept;
+    int readInteger (const DocumentTree::Node& element, const juce::Identifier& attribute, int whenAbsent);
+    double readNumber (const DocumentTree::Node& element, const juce::Identifier& attribute, double whenAbsent);
+    juce::String majorVersion (const DocumentTree::Node& element);
+    bool hasReadableVersion (const DocumentTree::Node& element);
 
     /** The slots of a modulator-order text: the numbers between blanks, tabs and line
         ends, each read as atoi reads it. */

@@ -18,6 +18,7 @@
 #include <vector>
 
 class BlockScheduler;
+class DocumentTree;
 class SynthEngine;
 struct BankSnapshot;
 struct ProgramSnapshot;
@@ -269,14 +270,16 @@ private:
         program changed since the last one was kept. */
     std::shared_ptr<const ProgramSnapshot> cachedProgramSnapshot (int bank, int program);
 
-    bool readBankDocument (const juce::XmlElement* element, bool ignoreVersion, std::vector<ProgramTables>& loaded);
+    /** Element is juce::XmlElement or DocumentTree::Node. */
+    template <typename Element>
+    bool readBankDocument (const Element* element, bool ignoreVersion, std::vector<ProgramTables>& loaded);
     void applyLoadedProgram (const ProgramTables& tables);
     void applyLoadedBank (int bank, const std::vector<ProgramTables>& loaded, const juce::String& bankName, bool finish);
     void storeProgramTables (StoredProgram& stored, const ProgramTables& tables);
 
     struct BankRevertData;
     struct RestoredState;
-    void readState (const juce::XmlElement& state, RestoredState& restored);
+    void readState (const DocumentTree& state, RestoredState& restored);
     void restoreState (const RestoredState& restored);
     void restoreBankState (const BankRevertData& data, const std::vector<ProgramTables>& loaded,
                            const juce::String& bankName, int bank);
