@@ -128,7 +128,6 @@ public:
     bool cachedXmlDirty (int bank, int program) const;
 
 private:
-
     std::vector<std::array<StoredProgram, programsPerBank>> banks { (size_t) numBanks };
     std::array<juce::StringArray, numBanks> programNames, revertNames;
     juce::StringArray bankNames;

@@ -96,6 +96,31 @@ TEST_F (DocumentTreeTest, HoldsWhatJuceParsesFromTheFormsTheReaderAccepts)
         EXPECT_EQ ("", compareWithJuce (document)) << document;
 }
 
+TEST_F (DocumentTreeTest, AgreesWithJuceOnManyVariantsOfADocument)
+{
+    const std::string base = "<QuorvaneProgram Version=\"1.0.0\"><Program ProgramName=\"p\"><Parameters>"
+                              "<Setting ID=\"0\" Value=\"0.5\"/><Setting ID=\"1\" Value=\"1\"/></Parameters>"
+                              "<DrawerOrder/><ModderMutes></ModderMutes></Program></QuorvaneProgram>";
+    const char* const snippets[] = { " ", "\r\n", "&amp;", "&#32;", "&#x4e2d;", "<!-- c -->", "<![CDATA[a]]>", "<![CDATA[]]>",
+                                     "text", "\xc2\xa0", "\xe3\x80\x80", "<Setting ID='2'/>", "\"", "'", "<", ">", "=" };
+    juce::Random random (29);
+    int accepted = 0;
+
+    for (int variant = 0; variant < 20000; ++variant)
+    {
+        auto text = base;
+
+        for (int insertions = 1 + random.nextInt (3); --insertions >= 0;)
+            text.insert ((size_t) random.nextInt ((int) text.size() + 1), snippets[random.nextInt ((int) std::size (snippets))]);
+
+        const auto difference = compareWithJuce (text);
+        accepted += difference.empty() ? 1 : 0;
+        ASSERT_TRUE (difference.empty() || difference == "refused") << difference << " in " << text;
+    }
+
+    EXPECT_GT (accepted, 500);
+}
+
 TEST_F (DocumentTreeTest, RefusesWhatTheReaderRefuses)
 {
     for (const auto* document : { "", "<QuorvaneProgram>", "<Unknown/>", "<QuorvaneProgram Version=\"1\" Version2=\"\"/>",
