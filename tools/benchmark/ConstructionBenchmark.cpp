@@ -1,6 +1,7 @@
 // Times what constructing the plug-in's processor costs, as hosts construct plug-ins
 // just to scan them: the whole construction, and within it the load of the three
-// factory banks and the build of the 225 cached program documents; then a save and
+// factory banks and the copies the 225 cached program documents are made from (and,
+// for comparison, what parsing the factory documents would cost); then a save and
 // a restore of the host state; the resident memory and the heap calls of the first
 // construction, and of a restore after ten save and restore cycles. It prints the
 // figures and never fails on them.
@@ -157,8 +158,8 @@ int main()
     std::printf ("a construction: %.2f ms, %lld heap allocations\n", firstConstruction.milliseconds,
                  firstConstruction.allocations);
     std::printf ("processor construction:           %8.2f ms\n", construction);
-    std::printf ("  factory banks, inflate and parse: %8.2f ms\n", parsing);
-    std::printf ("  factory banks, load (with parse): %8.2f ms\n", factoryLoad);
+    std::printf ("  factory banks, load their tables: %8.2f ms\n", factoryLoad);
+    std::printf ("  (the documents, inflate and parse: %7.2f ms)\n", parsing);
     std::printf ("  225 cached program documents:     %8.2f ms\n", cacheBuild);
     std::printf ("  one program switch:               %8.2f ms\n", programSwitch);
     std::printf ("host state save (%7.2f MB):       %8.2f ms\n", (double) state.getSize() / 1.0e6, stateSave);
