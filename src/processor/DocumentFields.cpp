@@ -17,15 +17,6 @@ namespace DocumentFields
         return platform::compareIgnoringCase (element.getTagName().toRawUTF8(), name.toString().toRawUTF8()) == 0;
     }
 
-    const juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const juce::Identifier& name) noexcept
-    {
-        for (auto* child : parent.getChildIterator())
-            if (isNamed (*child, name))
-                return child;
-
-        return nullptr;
-    }
-
     int readInteger (const juce::XmlElement& element, const juce::Identifier& attribute, int whenAbsent)
     {
         if (! element.hasAttribute (attribute))
@@ -72,15 +63,6 @@ namespace DocumentFields
 
         return tag.size() == wanted.size()
                 && std::equal (tag.begin(), tag.end(), wanted.begin(), [&lower] (char a, char b) { return lower (a) == lower (b); });
-    }
-
-    const DocumentTree::Node* firstChildNamed (const DocumentTree::Node& parent, const juce::Identifier& name) noexcept
-    {
-        for (auto* child : parent.getChildIterator())
-            if (isNamed (*child, name))
-                return child;
-
-        return nullptr;
     }
 
     int readInteger (const DocumentTree::Node& element, const juce::Identifier& attribute, int whenAbsent)
