@@ -1,17 +1,18 @@
 # The factory banks compiled into the plug-in: resources/banks/FactoryBank1.bxl to
-# FactoryBank3.bxl, stored gzip-compressed. A full bank document is about 2.5 MB of
-# very repetitive XML; compressed it is a small fraction of that, which keeps the
-# generated sources (and the build) small, and inflating it costs far less at
-# construction than parsing it.
+# FactoryBank3.bxl, and the tables of their programs that the processor loads,
+# FactoryBank1.tables to FactoryBank3.tables, all stored gzip-compressed. A full bank
+# document is about 2.5 MB of very repetitive XML; compressed it is a small fraction
+# of that, which keeps the generated sources (and the build) small.
 set(QUORVANE_FACTORY_BANK_SOURCE_DIR ${PROJECT_SOURCE_DIR}/resources/banks)
 set(QUORVANE_FACTORY_BANK_BINARY_DIR ${CMAKE_BINARY_DIR}/resources/banks)
 set(QUORVANE_COMPRESSED_FACTORY_BANKS)
 
 file(MAKE_DIRECTORY ${QUORVANE_FACTORY_BANK_BINARY_DIR})
 
-foreach(number 1 2 3)
-    set(document ${QUORVANE_FACTORY_BANK_SOURCE_DIR}/FactoryBank${number}.bxl)
-    set(compressed ${QUORVANE_FACTORY_BANK_BINARY_DIR}/FactoryBank${number}.bxl.gz)
+foreach(bankFile FactoryBank1.bxl FactoryBank2.bxl FactoryBank3.bxl
+                 FactoryBank1.tables FactoryBank2.tables FactoryBank3.tables)
+    set(document ${QUORVANE_FACTORY_BANK_SOURCE_DIR}/${bankFile})
+    set(compressed ${QUORVANE_FACTORY_BANK_BINARY_DIR}/${bankFile}.gz)
 
     if(NOT EXISTS ${document})
         message(FATAL_ERROR "The factory bank ${document} is missing")

@@ -12,18 +12,13 @@ namespace
     using namespace DocumentNames;
 }
 
-void ZphsynthAAudioProcessor::takeBankSnapshot (int bank, BankSnapshot& snapshot) const
+void ZphsynthAAudioProcessor::takeBankSnapshot (int bank, BankSnapshot& snapshot)
 {
     // Called with both locks held for reading.
     snapshot.bank = bank;
 
     for (int program = 0; program < programsPerBank; ++program)
-    {
-        snapshot.documents[(size_t) program] = storage.findCachedDocument (bank, program);
-
-        if (snapshot.documents[(size_t) program] == nullptr)
-            takeProgramSnapshot (bank, program, snapshot.stale.emplace_back());
-    }
+        snapshot.programs[(size_t) program] = cachedProgramSnapshot (bank, program);
 }
 
 std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createBankXml (int bank)
@@ -40,10 +35,11 @@ std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createBankXml (int ba
         takeBankSnapshot (bank, *snapshot);
     }
 
-    return buildBankDocument (*snapshot, storage, versionText);
+    return buildBankDocument (*snapshot, versionText);
 }
 
-bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement* element, bool ignoreVersion,
+template <typename Element>
+bool ZphsynthAAudioProcessor::readBankDocument (const Element* element, bool ignoreVersion,
                                                 std::vector<ProgramTables>& loaded)
 {
     bankLoadError.clear();
@@ -64,30 +60,11 @@ bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement* element,
         return false;
 
     // Every program is read into tables of its own first: a refused document changes nothing.
-    const ProgramReader reader (model, ProgramReader::Tolerance::none);
-    loaded.clear();
-    loaded.reserve ((size_t) programsPerBank);
-
-    for (auto* programElement : bankElement->getChildIterator())
-    {
-        if (! DocumentFields::isNamed (*programElement, programTag))
-            continue;
-
-        const auto* program = DocumentFields::firstChildNamed (*programElement, programBodyTag);
-
-        if (program == nullptr || loaded.size() == (size_t) programsPerBank)
-            return false;
-
-        auto& tables = loaded.emplace_back();
-        reader.resetToDefaults (tables);
-        tables.name = program->getStringAttribute (programNameAttribute);
-
-        if (! ProgramReader::isValidName (tables.name) || ! reader.readSections (*program, tables))
-            return false;
-    }
-
-    return true;
+    return ProgramReader (model, ProgramReader::Tolerance::none).readBank (*bankElement, loaded);
 }
+
+template bool ZphsynthAAudioProcessor::readBankDocument (const juce::XmlElement*, bool, std::vector<ProgramTables>&);
+template bool ZphsynthAAudioProcessor::readBankDocument (const DocumentTree::Node*, bool, std::vector<ProgramTables>&);
 
 bool ZphsynthAAudioProcessor::loadBankXml (const juce::XmlElement* element, int bank, const juce::String& bankName,
                                            bool ignoreVersion, bool finish)
@@ -158,9 +135,13 @@ void ZphsynthAAudioProcessor::applyLoadedBank (int bank, const std::vector<Progr
 
 void ZphsynthAAudioProcessor::loadFactoryBanks()
 {
+    // The tables each document gives, loaded as loadBankXml loads the document with the
+    // version check skipped.
+    const ProgramReader reader (model, ProgramReader::Tolerance::none);
+    std::vector<ProgramTables> loaded;
+    bankLoadError.clear();
+
     for (int bank = 0; bank < numBanks; ++bank)
-    {
-        const auto document = FactoryBanks::parse (bank);
-        loadBankXml (document.get(), bank, defaultBankName (bank), true, true);
-    }
+        if (FactoryBanks::readTables (bank, reader, loaded))
+            applyLoadedBank (bank, loaded, defaultBankName (bank), true);
 }

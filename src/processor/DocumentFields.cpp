@@ -4,22 +4,17 @@
 #include "processor/DocumentNames.h"
 #include "processor/NumberText.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace DocumentFields
 {
     bool isNamed (const juce::XmlElement& element, const juce::Identifier& name) noexcept
     {
         return platform::compareIgnoringCase (element.getTagName().toRawUTF8(), name.toString().toRawUTF8()) == 0;
-    }
-
-    const juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const juce::Identifier& name) noexcept
-    {
-        for (auto* child : parent.getChildIterator())
-            if (isNamed (*child, name))
-                return child;
-
-        return nullptr;
     }
 
     int readInteger (const juce::XmlElement& element, const juce::Identifier& attribute, int whenAbsent)
@@ -38,17 +33,69 @@ namespace DocumentFields
         return NumberText::readDecimal (element.getStringAttribute (attribute).toRawUTF8());
     }
 
+    namespace
+    {
+        juce::String majorVersionOf (const juce::String& version)
+        {
+            if (! version.containsChar ('.'))
+                return {};
+
+            return version.upToFirstOccurrenceOf (".", false, false);
+        }
+    }
+
     juce::String majorVersion (const juce::XmlElement& element)
     {
-        const auto version = element.getStringAttribute (DocumentNames::versionAttribute);
-
-        if (! version.containsChar ('.'))
-            return {};
-
-        return version.upToFirstOccurrenceOf (".", false, false);
+        return majorVersionOf (element.getStringAttribute (DocumentNames::versionAttribute));
     }
 
     bool hasReadableVersion (const juce::XmlElement& element)
+    {
+        return majorVersion (element) == supportedMajorVersion;
+    }
+
+    //==============================================================================
+    bool isNamed (const DocumentTree::Node& element, const juce::Identifier& name) noexcept
+    {
+        const auto tag = element.getTagName();
+        const std::string_view wanted (name.getCharPointer().getAddress());
+        const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+
+        return tag.size() == wanted.size()
+                && std::equal (tag.begin(), tag.end(), wanted.begin(), [&lower] (char a, char b) { return lower (a) == lower (b); });
+    }
+
+    int readInteger (const DocumentTree::Node& element, const juce::Identifier& attribute, int whenAbsent)
+    {
+        if (! element.hasAttribute (attribute))
+            return whenAbsent;
+
+        return platform::readInteger (std::string (element.attributeText (attribute)));
+    }
+
+    double readNumber (const DocumentTree::Node& element, const juce::Identifier& attribute, double whenAbsent)
+    {
+        if (! element.hasAttribute (attribute))
+            return whenAbsent;
+
+        // Numbers are short: most are read from a buffer on the stack.
+        const auto text = element.attributeText (attribute);
+        std::array<char, 64> buffer;
+
+        if (text.size() >= buffer.size())
+            return NumberText::readDecimal (std::string (text).c_str());
+
+        std::copy (text.begin(), text.end(), buffer.begin());
+        buffer[text.size()] = 0;
+        return NumberText::readDecimal (buffer.data());
+    }
+
+    juce::String majorVersion (const DocumentTree::Node& element)
+    {
+        return majorVersionOf (element.getStringAttribute (DocumentNames::versionAttribute));
+    }
+
+    bool hasReadableVersion (const DocumentTree::Node& element)
     {
         return majorVersion (element) == supportedMajorVersion;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/DocumentTree.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -14,9 +16,19 @@ namespace DocumentFields
 
     /** Whether the element's tag is the name, letter case ignored. */
     bool isNamed (const juce::XmlElement& element, const juce::Identifier& name) noexcept;
+    bool isNamed (const DocumentTree::Node& element, const juce::Identifier& name) noexcept;
 
-    /** The first child element with that name, letter case ignored, or null. */
-    const juce::XmlElement* firstChildNamed (const juce::XmlElement& parent, const juce::Identifier& name) noexcept;
+    /** The first child element with that name, letter case ignored, or null; of a
+        juce::XmlElement or a DocumentTree::Node. */
+    template <typename Element>
+    const Element* firstChildNamed (const Element& parent, const juce::Identifier& name) noexcept
+    {
+        for (auto* child : parent.getChildIterator())
+            if (isNamed (*child, name))
+                return child;
+
+        return nullptr;
+    }
 
     /** An integer attribute read as atoi reads it, except that values beyond the int
         range stop at its limits; whenAbsent when the element has no such attribute. */
@@ -40,6 +52,12 @@ namespace DocumentFields
 
     /** A modulator order as documents carry it: the slots separated by one blank. */
     juce::String formatSlotList (const std::vector<int>& slots);
+
+    /** The same readings of a DocumentTree's nodes. */
+    int readInteger (const DocumentTree::Node& element, const juce::Identifier& attribute, int whenAbsent);
+    double readNumber (const DocumentTree::Node& element, const juce::Identifier& attribute, double whenAbsent);
+    juce::String majorVersion (const DocumentTree::Node& element);
+    bool hasReadableVersion (const DocumentTree::Node& element);
 
     /** The slots of a modulator-order text: the numbers between blanks, tabs and line
         ends, each read as atoi reads it. */

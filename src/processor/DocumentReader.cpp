@@ -452,21 +452,38 @@ bool DocumentReader::isWithinSubset (const char* utf8, size_t numBytes, const Vo
             && SubsetScanner (utf8, numBytes, vocabulary).scanDocument();
 }
 
+namespace
+{
+    /** The text without a leading byte-order mark, or null when there is none or it is too long. */
+    const char* documentText (const char* utf8, size_t& numBytes, size_t maxBytes) noexcept
+    {
+        constexpr std::string_view byteOrderMark ("\xef\xbb\xbf");
+
+        if (utf8 == nullptr || numBytes > maxBytes)
+            return nullptr;
+
+        if (numBytes >= byteOrderMark.size() && std::memcmp (utf8, byteOrderMark.data(), byteOrderMark.size()) == 0)
+        {
+            utf8 += byteOrderMark.size();
+            numBytes -= byteOrderMark.size();
+        }
+
+        return utf8;
+    }
+}
+
+std::unique_ptr<DocumentTree> DocumentReader::parseTree (const char* utf8, size_t numBytes, size_t maxBytes)
+{
+    utf8 = documentText (utf8, numBytes, maxBytes);
+    return utf8 != nullptr ? DocumentTree::build ({ utf8, numBytes }) : nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> DocumentReader::parseText (const char* utf8, size_t numBytes, size_t maxBytes,
                                                              const Vocabulary& vocabulary)
 {
-    constexpr std::string_view byteOrderMark ("\xef\xbb\xbf");
+    utf8 = documentText (utf8, numBytes, maxBytes);
 
-    if (utf8 == nullptr || numBytes > maxBytes)
-        return {};
-
-    if (numBytes >= byteOrderMark.size() && std::memcmp (utf8, byteOrderMark.data(), byteOrderMark.size()) == 0)
-    {
-        utf8 += byteOrderMark.size();
-        numBytes -= byteOrderMark.size();
-    }
-
-    if (! isWithinSubset (utf8, numBytes, vocabulary))
+    if (utf8 == nullptr || ! isWithinSubset (utf8, numBytes, vocabulary))
         return {};
 
     juce::XmlDocument document (juce::String::fromUTF8 (utf8, (int) numBytes));

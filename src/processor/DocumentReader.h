@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/DocumentTree.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -50,6 +52,9 @@ public:
         is skipped. */
     static std::unique_ptr<juce::XmlElement> parseText (const char* utf8, size_t numBytes, size_t maxBytes,
                                                         const Vocabulary& vocabulary = Vocabulary::documents());
+
+    /** The same text as a DocumentTree, which refers to the text; null as for parseText. */
+    static std::unique_ptr<DocumentTree> parseTree (const char* utf8, size_t numBytes, size_t maxBytes);
 
     /** The document element of a file of at most maxBytes, or null. */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, size_t maxBytes = maxFileBytes,

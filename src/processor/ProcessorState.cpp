@@ -30,9 +30,11 @@ namespace
         return "Bank" + juce::String (bank + 1);
     }
 
+    using Node = DocumentTree::Node;
+
     /** The children of a section that carry the item name, letter case ignored. */
     template <typename Function>
-    void forEachItem (const juce::XmlElement& section, const juce::Identifier& itemName, Function&& function)
+    void forEachItem (const Node& section, const juce::Identifier& itemName, Function&& function)
     {
         for (auto* item : section.getChildIterator())
             if (DocumentFields::isNamed (*item, itemName))
@@ -40,7 +42,7 @@ namespace
     }
 
     /** "ProgIndex" of a section item, or -1 when it lies outside the bank. */
-    int programIndexOf (const juce::XmlElement& item)
+    int programIndexOf (const Node& item)
     {
         const auto program = readInteger (item, progIndexAttribute, -1);
         return isProgramIndex (program) ? program : -1;
@@ -56,22 +58,24 @@ namespace
         return path;
     }
 
-    /** A copy of the state's clipboard program, or none when it has none of this version. */
-    std::unique_ptr<juce::XmlElement> restoredClipboard (const juce::XmlElement& state)
+    /** The state's clipboard program, or none when it has none of this version: its
+        text parsed on its own gives the element that parsing the whole state holds. */
+    std::unique_ptr<juce::XmlElement> restoredClipboard (const Node& state)
     {
         const auto* clipboard = firstChildNamed (state, clipboardProgramTag);
 
         if (clipboard == nullptr || ! DocumentFields::hasReadableVersion (*clipboard))
             return {};
 
-        return std::make_unique<juce::XmlElement> (*clipboard);
+        const auto text = clipboard->getSourceText();
+        return juce::XmlDocument (juce::String::fromUTF8 (text.data(), (int) text.size())).getDocumentElement();
     }
 
     /** The state's copied controller pairs in document order (pairs outside the controller
         and parameter ranges left out), or nothing when it has none of this version. A
         parameter keeps only its last pair, the one pasting would leave it following, so
         the list never grows past one pair per parameter. */
-    std::optional<std::vector<std::pair<int, int>>> restoredCopiedPairs (const juce::XmlElement& state)
+    std::optional<std::vector<std::pair<int, int>>> restoredCopiedPairs (const Node& state)
     {
         const auto* copied = firstChildNamed (state, copiedControllersTag);
 
@@ -82,7 +86,7 @@ namespace
         std::vector<LastPair> lastPairs ((size_t) numParameters);
         int position = 0;
 
-        forEachItem (*copied, pairTag, [&] (const juce::XmlElement& item)
+        forEachItem (*copied, pairTag, [&] (const Node& item)
         {
             const auto controller = readInteger (item, pairControllerAttribute, -1);
             const auto id = readInteger (item, pairParameterAttribute, -1);
@@ -134,7 +138,7 @@ struct ZphsynthAAudioProcessor::BankRevertData
     std::array<std::vector<float>, programsPerBank> revertDrawerValues;
 
     /** False when one of the eight sections is missing. */
-    bool read (const juce::XmlElement& bank, const ProgramReader& reader)
+    bool read (const Node& bank, const ProgramReader& reader)
     {
         const auto* states = firstChildNamed (bank, revertStatesTag);
         const auto* scrolls = firstChildNamed (bank, drawerScrollTag);
@@ -161,18 +165,18 @@ struct ZphsynthAAudioProcessor::BankRevertData
     }
 
 private:
-    void readStates (const juce::XmlElement& section)
+    void readStates (const Node& section)
     {
-        forEachItem (section, programBodyTag, [this] (const juce::XmlElement& item)
+        forEachItem (section, programBodyTag, [this] (const Node& item)
         {
             if (const auto program = programIndexOf (item); program >= 0)
                 listedAsDiffering[(size_t) program] = true;
         });
     }
 
-    void readScrollOffsets (const juce::XmlElement& section)
+    void readScrollOffsets (const Node& section)
     {
-        forEachItem (section, programBodyTag, [this] (const juce::XmlElement& item)
+        forEachItem (section, programBodyTag, [this] (const Node& item)
         {
             const auto program = programIndexOf (item);
             const auto offset = readInteger (item, scrollOffsetAttribute, -1);
@@ -183,9 +187,9 @@ private:
         });
     }
 
-    void readNames (const juce::XmlElement& section)
+    void readNames (const Node& section)
     {
-        forEachItem (section, nameTag, [this] (const juce::XmlElement& item)
+        forEachItem (section, nameTag, [this] (const Node& item)
         {
             const auto program = programIndexOf (item);
             const auto name = item.getStringAttribute (revertNameAttribute);
@@ -195,9 +199,9 @@ private:
         });
     }
 
-    void readValues (const juce::XmlElement& section, const ProgramReader& reader)
+    void readValues (const Node& section, const ProgramReader& reader)
     {
-        forEachItem (section, revertValueTag, [this, &reader] (const juce::XmlElement& item)
+        forEachItem (section, revertValueTag, [this, &reader] (const Node& item)
         {
             const auto program = programIndexOf (item);
             const auto id = readInteger (item, paramIndexAttribute, -1);
@@ -208,9 +212,9 @@ private:
         });
     }
 
-    void readMutes (const juce::XmlElement& section)
+    void readMutes (const Node& section)
     {
-        forEachItem (section, revertMuteTag, [this] (const juce::XmlElement& item)
+        forEachItem (section, revertMuteTag, [this] (const Node& item)
         {
             const auto program = programIndexOf (item);
             const ModderMute mute { readInteger (item, paramIndexAttribute, -1), readInteger (item, modderIndexAttribute, -1) };
@@ -220,9 +224,9 @@ private:
         });
     }
 
-    void readOrders (const juce::XmlElement& section)
+    void readOrders (const Node& section)
     {
-        forEachItem (section, revertOrderTag, [this] (const juce::XmlElement& item)
+        forEachItem (section, revertOrderTag, [this] (const Node& item)
         {
             const auto program = programIndexOf (item);
             const auto id = readInteger (item, paramIndexAttribute, -1);
@@ -240,9 +244,9 @@ private:
         });
     }
 
-    void readRings (const juce::XmlElement& section)
+    void readRings (const Node& section)
     {
-        forEachItem (section, selectedKnobTag, [this] (const juce::XmlElement& item)
+        forEachItem (section, selectedKnobTag, [this] (const Node& item)
         {
             const auto program = programIndexOf (item);
             const SelectedRing ring { readInteger (item, paramIndexAttribute, -1), readInteger (item, modderIndexAttribute, -1) };
@@ -252,9 +256,9 @@ private:
         });
     }
 
-    void readDrawers (const juce::XmlElement& section, const ProgramReader& reader)
+    void readDrawers (const Node& section, const ProgramReader& reader)
     {
-        forEachItem (section, revertDrawerTag, [this, &reader] (const juce::XmlElement& item)
+        forEachItem (section, revertDrawerTag, [this, &reader] (const Node& item)
         {
             const auto program = programIndexOf (item);
             const auto id = readInteger (item, indexAttribute, -1);
@@ -311,7 +315,7 @@ struct StateSnapshot
 
 namespace
 {
-    std::unique_ptr<juce::XmlElement> createBankStateXml (int bank, StateSnapshot::Bank& snapshot, ProgramStorage& storage,
+    std::unique_ptr<juce::XmlElement> createBankStateXml (int bank, const StateSnapshot::Bank& snapshot,
                                                           const juce::String& versionText)
     {
         auto element = std::make_unique<juce::XmlElement> (bankElementName (bank));
@@ -390,12 +394,11 @@ namespace
             }
         }
 
-        element->addChildElement (buildBankDocument (snapshot.document, storage, versionText).release());
+        element->addChildElement (buildBankDocument (snapshot.document, versionText).release());
         return element;
     }
 
-    std::unique_ptr<juce::XmlElement> createStateXml (StateSnapshot& snapshot, ProgramStorage& storage,
-                                                      const juce::String& versionText)
+    std::unique_ptr<juce::XmlElement> createStateXml (const StateSnapshot& snapshot, const juce::String& versionText)
     {
         ProcessorLock::markWorkOutsideLocks();
         auto state = std::make_unique<juce::XmlElement> (stateTag);
@@ -423,7 +426,7 @@ namespace
         }
 
         for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
-            state->addChildElement (createBankStateXml (bank, snapshot.banks[(size_t) bank], storage, versionText).release());
+            state->addChildElement (createBankStateXml (bank, snapshot.banks[(size_t) bank], versionText).release());
 
         return state;
     }
@@ -453,7 +456,7 @@ struct ZphsynthAAudioProcessor::RestoredState
 };
 
 //==============================================================================
-void ZphsynthAAudioProcessor::takeStateSnapshot (StateSnapshot& snapshot) const
+void ZphsynthAAudioProcessor::takeStateSnapshot (StateSnapshot& snapshot)
 {
     // Called with both locks held for reading.
     snapshot.currentProgram = storage.getCurrentProgram();
@@ -503,7 +506,7 @@ void ZphsynthAAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         takeStateSnapshot (*snapshot);
     }
 
-    XmlChunk::write (*createStateXml (*snapshot, storage, versionText), destData);
+    XmlChunk::write (*createStateXml (*snapshot, versionText), destData);
 }
 
 void ZphsynthAAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -538,9 +541,9 @@ void ZphsynthAAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     // Parsed and read before the locks are taken: that changes nothing, and the audio
     // thread's blocks stay silent only while the state is applied.
-    const auto state = XmlChunk::read (data, sizeInBytes);
+    const auto state = XmlChunk::readTree (data, sizeInBytes);
 
-    if (state == nullptr || ! DocumentFields::isNamed (*state, stateTag))
+    if (state == nullptr || ! DocumentFields::isNamed (state->getDocumentElement(), stateTag))
         return;
 
     auto restored = std::make_unique<RestoredState>();
@@ -552,8 +555,9 @@ void ZphsynthAAudioProcessor::setStateInformation (const void* data, int sizeInB
     restoreState (*restored);
 }
 
-void ZphsynthAAudioProcessor::readState (const juce::XmlElement& state, RestoredState& restored)
+void ZphsynthAAudioProcessor::readState (const DocumentTree& tree, RestoredState& restored)
 {
+    const auto& state = tree.getDocumentElement();
     restored.readableVersion = DocumentFields::hasReadableVersion (state);
     restored.majorVersion = DocumentFields::majorVersion (state);
 

@@ -39,14 +39,16 @@ std::unique_ptr<juce::XmlElement> buildProgramDocument (const ProgramSnapshot& s
     // Children are put in front of each other, as appending walks the whole list.
     auto* parameters = programElement->createNewChildElement (parametersTag);
 
+    auto controller = snapshot.controllers.rbegin();
+
     for (int id = numParameters; --id >= 0;)
     {
         auto* setting = new juce::XmlElement (settingTag);
         setting->setAttribute (idAttribute, idText (id));
         DocumentFields::setNumber (*setting, valueAttribute, DocumentFields::clampToUnit (snapshot.values[(size_t) id]));
 
-        if (snapshot.controllers[(size_t) id] >= 0)
-            setting->setAttribute (controllerAttribute, snapshot.controllers[(size_t) id]);
+        if (controller != snapshot.controllers.rend() && controller->first == id)
+            setting->setAttribute (controllerAttribute, (controller++)->second);
 
         parameters->prependChildElement (setting);
     }
@@ -74,33 +76,20 @@ std::unique_ptr<juce::XmlElement> buildProgramDocument (const ProgramSnapshot& s
 
     auto* orders = programElement->createNewChildElement (modderOrdersTag);
 
-    for (int id = numParameters; --id >= 0;)
+    for (auto order = snapshot.orders.rbegin(); order != snapshot.orders.rend(); ++order)
     {
-        const auto& order = snapshot.orders[(size_t) id];
-
-        if (order.empty())
-            continue;
-
         auto* element = new juce::XmlElement (modderOrderTag);
-        element->setAttribute (paramIndexAttribute, id);
-        element->setAttribute (modderOrderAttribute, DocumentFields::formatSlotList (order));
+        element->setAttribute (paramIndexAttribute, order->first);
+        element->setAttribute (modderOrderAttribute, DocumentFields::formatSlotList (order->second));
         orders->prependChildElement (element);
     }
 
     return root;
 }
 
-std::unique_ptr<juce::XmlElement> buildBankDocument (BankSnapshot& snapshot, ProgramStorage& storage,
-                                                     const juce::String& versionText)
+std::unique_ptr<juce::XmlElement> buildBankDocument (const BankSnapshot& snapshot, const juce::String& versionText)
 {
     ProcessorLock::markWorkOutsideLocks();
-
-    for (const auto& program : snapshot.stale)
-    {
-        std::shared_ptr<const juce::XmlElement> document = buildProgramDocument (program, versionText, false);
-        storage.storeCachedDocument (snapshot.bank, program.program, document, program.revision);
-        snapshot.documents[(size_t) program.program] = std::move (document);
-    }
 
     auto root = std::make_unique<juce::XmlElement> (bankDocumentTag);
     root->setAttribute (versionAttribute, versionText);
@@ -109,7 +98,7 @@ std::unique_ptr<juce::XmlElement> buildBankDocument (BankSnapshot& snapshot, Pro
     bankElement->setAttribute (numProgramsAttribute, ProcessorLimits::programsPerBank);
 
     for (int program = ProcessorLimits::programsPerBank; --program >= 0;)
-        bankElement->prependChildElement (new juce::XmlElement (*snapshot.documents[(size_t) program]));
+        bankElement->prependChildElement (buildProgramDocument (*snapshot.programs[(size_t) program], versionText, false).release());
 
     return root;
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 /** What the document of one stored program is made of, copied from the program under
-    the processor's locks so that the document can be built after they are released. */
+    the processor's locks so that the document can be built after they are released.
+    It is the compact form in which the storage keeps every program's cached document:
+    the values, and only the entries of the sparse tables. */
 struct ProgramSnapshot
 {
     int program = -1;
@@ -19,11 +21,11 @@ struct ProgramSnapshot
 
     juce::String name;
     std::array<double, numParameters> values {};
-    std::array<int, numParameters> controllers {};     // -1: none
+    std::vector<std::pair<int, int>> controllers;               // (parameter id, controller), ascending ids
     std::vector<int> drawerIds;
     std::vector<float> drawerValues;
     std::vector<ModderMute> mutes;
-    std::array<std::vector<int>, numParameters> orders;
+    std::vector<std::pair<int, std::vector<int>>> orders;       // (parameter id, order), ascending ids, none empty
 };
 
 /** The program document ("QuorvaneProgram", or with forClipboard
@@ -31,19 +33,12 @@ struct ProgramSnapshot
 std::unique_ptr<juce::XmlElement> buildProgramDocument (const ProgramSnapshot& snapshot, const juce::String& versionText,
                                                         bool forClipboard);
 
-/** What a bank document is made of: the current cached document of each program, and
-    snapshots of the programs whose documents must be built first. */
+/** What a bank document is made of: the cached snapshot of each program. */
 struct BankSnapshot
 {
     int bank = -1;
-    std::array<std::shared_ptr<const juce::XmlElement>, ProcessorLimits::programsPerBank> documents;
-    std::vector<ProgramSnapshot> stale;
-
-    /** Room for every program's snapshot, so that taking them allocates no list. */
-    BankSnapshot()      { stale.reserve ((size_t) ProcessorLimits::programsPerBank); }
+    std::array<std::shared_ptr<const ProgramSnapshot>, ProcessorLimits::programsPerBank> programs;
 };
 
-/** Builds the documents the snapshot lacks, keeps them in the storage's cache and
-    returns the bank document ("QuorvaneBank" with its 75 programs). */
-std::unique_ptr<juce::XmlElement> buildBankDocument (BankSnapshot& snapshot, ProgramStorage& storage,
-                                                     const juce::String& versionText);
+/** The bank document ("QuorvaneBank" with its 75 programs) of a snapshot. */
+std::unique_ptr<juce::XmlElement> buildBankDocument (const BankSnapshot& snapshot, const juce::String& versionText);

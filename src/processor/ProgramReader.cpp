@@ -79,7 +79,8 @@ bool ProgramReader::isValidSlotList (const std::vector<int>& slots) noexcept
 }
 
 //==============================================================================
-bool ProgramReader::readSections (const juce::XmlElement& program, ProgramTables& tables) const
+template <typename Element>
+bool ProgramReader::readSections (const Element& program, ProgramTables& tables) const
 {
     using DocumentFields::firstChildNamed;
     ProcessorLock::markWorkOutsideLocks();
@@ -96,7 +97,35 @@ bool ProgramReader::readSections (const juce::XmlElement& program, ProgramTables
             && readMutes (*mutes, tables) && readOrders (*orders, tables);
 }
 
-bool ProgramReader::readParameters (const juce::XmlElement& section, ProgramTables& tables) const
+template <typename Element>
+bool ProgramReader::readBank (const Element& bank, std::vector<ProgramTables>& programs) const
+{
+    programs.clear();
+    programs.reserve ((size_t) ZphsynthAAudioProcessor::programsPerBank);
+
+    for (auto* programElement : bank.getChildIterator())
+    {
+        if (! DocumentFields::isNamed (*programElement, programTag))
+            continue;
+
+        const auto* program = DocumentFields::firstChildNamed (*programElement, programBodyTag);
+
+        if (program == nullptr || programs.size() == (size_t) ZphsynthAAudioProcessor::programsPerBank)
+            return false;
+
+        auto& tables = programs.emplace_back();
+        resetToDefaults (tables);
+        tables.name = program->getStringAttribute (programNameAttribute);
+
+        if (! isValidName (tables.name) || ! readSections (*program, tables))
+            return false;
+    }
+
+    return true;
+}
+
+template <typename Element>
+bool ProgramReader::readParameters (const Element& section, ProgramTables& tables) const
 {
     for (auto* setting : section.getChildIterator())
     {
@@ -136,7 +165,8 @@ bool ProgramReader::isDrawerEntry (int assignmentId, float value, int& target) c
     return kind == ParamKind::modulatable || kind == ParamKind::routeMap;
 }
 
-bool ProgramReader::readDrawer (const juce::XmlElement& section, ProgramTables& tables) const
+template <typename Element>
+bool ProgramReader::readDrawer (const Element& section, ProgramTables& tables) const
 {
     std::vector<int> mapIds;
     std::vector<float> mapValues;
@@ -171,7 +201,8 @@ bool ProgramReader::readDrawer (const juce::XmlElement& section, ProgramTables& 
     return true;
 }
 
-bool ProgramReader::readMutes (const juce::XmlElement& section, ProgramTables& tables) const
+template <typename Element>
+bool ProgramReader::readMutes (const Element& section, ProgramTables& tables) const
 {
     for (auto* element : section.getChildIterator())
     {
@@ -187,7 +218,8 @@ bool ProgramReader::readMutes (const juce::XmlElement& section, ProgramTables& t
     return true;
 }
 
-bool ProgramReader::readOrders (const juce::XmlElement& section, ProgramTables& tables) const
+template <typename Element>
+bool ProgramReader::readOrders (const Element& section, ProgramTables& tables) const
 {
     for (auto* element : section.getChildIterator())
     {
@@ -206,3 +238,9 @@ bool ProgramReader::readOrders (const juce::XmlElement& section, ProgramTables& 
 
     return true;
 }
+
+// The two kinds of element the readers are given: parsed documents and the host state's tree.
+template bool ProgramReader::readSections (const juce::XmlElement&, ProgramTables&) const;
+template bool ProgramReader::readSections (const DocumentTree::Node&, ProgramTables&) const;
+template bool ProgramReader::readBank (const juce::XmlElement&, std::vector<ProgramTables>&) const;
+template bool ProgramReader::readBank (const DocumentTree::Node&, std::vector<ProgramTables>&) const;

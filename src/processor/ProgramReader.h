@@ -56,8 +56,17 @@ public:
     void resetToDefaults (ProgramTables& tables) const;
 
     /** Fills the tables (which must hold a default program) from the sections of a
-        "Program" element; false when a section is missing or any entry fails a check. */
-    bool readSections (const juce::XmlElement& program, ProgramTables& tables) const;
+        "Program" element; false when a section is missing or any entry fails a check.
+        Element is juce::XmlElement or DocumentTree::Node. */
+    template <typename Element>
+    bool readSections (const Element& program, ProgramTables& tables) const;
+
+    /** Fills one set of tables per "QuorvaneProgram" child of a bank's "Bank" element, in
+        document order, skipping other children; false when there are more than 75, or a
+        program lacks its "Program" element, has a name that cannot be stored or fails
+        readSections. */
+    template <typename Element>
+    bool readBank (const Element& bank, std::vector<ProgramTables>& programs) const;
 
     /** Whether a program name can be stored: 1 to 24 characters. */
     static bool isValidName (const juce::String& name) noexcept;
@@ -77,10 +86,10 @@ public:
     bool isDrawerEntry (int assignmentId, float value, int& target) const noexcept;
 
 private:
-    bool readParameters (const juce::XmlElement& section, ProgramTables& tables) const;
-    bool readDrawer (const juce::XmlElement& section, ProgramTables& tables) const;
-    bool readMutes (const juce::XmlElement& section, ProgramTables& tables) const;
-    bool readOrders (const juce::XmlElement& section, ProgramTables& tables) const;
+    template <typename Element> bool readParameters (const Element& section, ProgramTables& tables) const;
+    template <typename Element> bool readDrawer (const Element& section, ProgramTables& tables) const;
+    template <typename Element> bool readMutes (const Element& section, ProgramTables& tables) const;
+    template <typename Element> bool readOrders (const Element& section, ProgramTables& tables) const;
 
     const ParameterModel& model;
     const Tolerance tolerance;

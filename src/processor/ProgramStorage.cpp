@@ -1,6 +1,7 @@
 #include "processor/ProgramStorage.h"
 
 #include "params/ParameterModel.h"
+#include "processor/ProgramDocument.h"
 
 #include <algorithm>
 
@@ -102,25 +103,24 @@ StoredProgram::DiffersBits ProgramStorage::differsFromRevert (int bank, int prog
 }
 
 //==============================================================================
-std::shared_ptr<const juce::XmlElement> ProgramStorage::findCachedDocument (int bank, int program) const
+std::shared_ptr<const ProgramSnapshot> ProgramStorage::findCachedDocument (int bank, int program) const
 {
     const std::lock_guard<std::mutex> scope (cacheMutex);
     const auto& cached = cachedProgramXml[(size_t) bank][(size_t) program];
 
-    if (cached.document == nullptr || cached.revision != get (bank, program).documentRevision)
+    if (cached == nullptr || cached->revision != get (bank, program).documentRevision)
         return {};
 
-    return cached.document;
+    return cached;
 }
 
-void ProgramStorage::storeCachedDocument (int bank, int program, std::shared_ptr<const juce::XmlElement> document,
-                                          std::uint64_t revision)
+void ProgramStorage::storeCachedDocument (int bank, int program, std::shared_ptr<const ProgramSnapshot> snapshot)
 {
     const std::lock_guard<std::mutex> scope (cacheMutex);
     auto& cached = cachedProgramXml[(size_t) bank][(size_t) program];
 
-    if (cached.document == nullptr || revision >= cached.revision)
-        cached = { std::move (document), revision };
+    if (cached == nullptr || snapshot->revision >= cached->revision)
+        cached = std::move (snapshot);
 }
 
 bool ProgramStorage::cachedXmlDirty (int bank, int program) const

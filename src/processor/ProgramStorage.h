@@ -14,6 +14,7 @@
 #include <vector>
 
 class ParameterModel;
+struct ProgramSnapshot;
 
 /** Bits of a program's modified set above the parameter ids. */
 enum ProgramDiffersBit
@@ -62,10 +63,14 @@ struct StoredProgram
     and revert baselines, the bank names, which program is current, and the cached
     document of every program.
 
+    A cached document is kept in the compact form it is made from, a ProgramSnapshot,
+    and made into an XML element only when a reader asks for it: 225 element trees of
+    781 settings each would hold far more memory than the programs themselves.
+
     The processor's locks guard everything but the cached documents, which have a guard of
     their own: a document is built from a copy of its program, without the locks, and
-    several readers may build and store one at once. Stored documents are never changed,
-    only replaced, so a reader can keep using one it took.
+    several readers may store one at once. Stored copies are never changed, only
+    replaced, so a reader can keep using one it took.
 */
 class ProgramStorage
 {
@@ -112,24 +117,17 @@ public:
     StoredProgram::DiffersBits differsFromRevert (int bank, int program) const;
 
     //==============================================================================
-    /** The program's document if it is current, else null. */
-    std::shared_ptr<const juce::XmlElement> findCachedDocument (int bank, int program) const;
+    /** The program's cached document, in its compact form, if it is current, else null. */
+    std::shared_ptr<const ProgramSnapshot> findCachedDocument (int bank, int program) const;
 
-    /** Keeps a document built from the program at the given revision, unless one of a
-        later revision is kept already. */
-    void storeCachedDocument (int bank, int program, std::shared_ptr<const juce::XmlElement> document,
-                              std::uint64_t revision);
+    /** Keeps a program's copy as its cached document, unless one of a later revision of
+        the program is kept already. */
+    void storeCachedDocument (int bank, int program, std::shared_ptr<const ProgramSnapshot> snapshot);
 
     /** Whether the program's document must be built again before it is read. */
     bool cachedXmlDirty (int bank, int program) const;
 
 private:
-    struct CachedDocument
-    {
-        std::shared_ptr<const juce::XmlElement> document;
-        std::uint64_t revision = 0;
-    };
-
     std::vector<std::array<StoredProgram, programsPerBank>> banks { (size_t) numBanks };
     std::array<juce::StringArray, numBanks> programNames, revertNames;
     juce::StringArray bankNames;
@@ -137,5 +135,5 @@ private:
     int currentProgram = -1;
 
     mutable std::mutex cacheMutex;
-    std::array<std::array<CachedDocument, programsPerBank>, numBanks> cachedProgramXml;
+    std::array<std::array<std::shared_ptr<const ProgramSnapshot>, programsPerBank>, numBanks> cachedProgramXml;
 };

@@ -24,25 +24,47 @@ void ZphsynthAAudioProcessor::takeProgramSnapshot (int bank, int program, Progra
     snapshot.drawerIds = stored.drawerIds;
     snapshot.drawerValues = stored.drawerValues;
     snapshot.mutes = stored.modderMutes;
-    snapshot.orders = stored.modderOrders;
+
+    for (int id = 0; id < numParameters; ++id)
+        if (const auto& order = stored.modderOrders[(size_t) id]; ! order.empty())
+            snapshot.orders.emplace_back (id, order);
 
     // The same answers getControllerForParameter gives: the live map for the current
     // program, the first stored pair of a parameter for the others.
+    std::array<int, numParameters> controllerOfEach;
+
     if (bank == storage.getCurrentBank() && program == storage.getCurrentProgram())
     {
-        snapshot.controllers = controllers.controllerOfEach();
-        return;
+        controllerOfEach = controllers.controllerOfEach();
     }
-
-    snapshot.controllers.fill (-1);
-
-    for (size_t i = stored.programControllerParams.size(); i-- > 0;)
+    else
     {
-        const auto id = stored.programControllerParams[i];
+        controllerOfEach.fill (-1);
 
-        if (id >= 0 && id < numParameters)
-            snapshot.controllers[(size_t) id] = stored.programControllerNumbers[i];
+        for (size_t i = stored.programControllerParams.size(); i-- > 0;)
+        {
+            const auto id = stored.programControllerParams[i];
+
+            if (id >= 0 && id < numParameters)
+                controllerOfEach[(size_t) id] = stored.programControllerNumbers[i];
+        }
     }
+
+    for (int id = 0; id < numParameters; ++id)
+        if (controllerOfEach[(size_t) id] >= 0)
+            snapshot.controllers.emplace_back (id, controllerOfEach[(size_t) id]);
+}
+
+std::shared_ptr<const ProgramSnapshot> ZphsynthAAudioProcessor::cachedProgramSnapshot (int bank, int program)
+{
+    // Called with both locks held for reading.
+    if (auto cached = storage.findCachedDocument (bank, program))
+        return cached;
+
+    auto snapshot = std::make_shared<ProgramSnapshot>();
+    takeProgramSnapshot (bank, program, *snapshot);
+    storage.storeCachedDocument (bank, program, snapshot);
+    return snapshot;
 }
 
 std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createProgramXml (int bank, int program, bool forClipboard)
@@ -50,56 +72,43 @@ std::unique_ptr<juce::XmlElement> ZphsynthAAudioProcessor::createProgramXml (int
     if (! ProgramStorage::isProgram (bank, program))
         return {};
 
-    std::shared_ptr<const juce::XmlElement> document;
-    auto snapshot = std::make_unique<ProgramSnapshot>();
+    std::shared_ptr<const ProgramSnapshot> snapshot;
 
     {
         const ProcessorLock::ScopedRead programScope (programLock);
         const ProcessorLock::ScopedRead controlScope (controlLock);
         lockOwner = 18;
 
-        if (! forClipboard)
-            document = storage.findCachedDocument (bank, program);
-
-        if (document == nullptr)
-            takeProgramSnapshot (bank, program, *snapshot);
-    }
-
-    if (document == nullptr)
-    {
-        auto built = buildProgramDocument (*snapshot, versionText, forClipboard);
-
+        // The clipboard form leaves the cache as it is.
         if (forClipboard)
-            return built;
-
-        document = std::move (built);
-        storage.storeCachedDocument (bank, program, document, snapshot->revision);
+        {
+            auto copy = std::make_shared<ProgramSnapshot>();
+            takeProgramSnapshot (bank, program, *copy);
+            snapshot = std::move (copy);
+        }
+        else
+        {
+            snapshot = cachedProgramSnapshot (bank, program);
+        }
     }
 
-    return std::make_unique<juce::XmlElement> (*document);
+    return buildProgramDocument (*snapshot, versionText, forClipboard);
 }
 
 void ZphsynthAAudioProcessor::rebuildAllCachedProgramXml()
 {
-    std::vector<BankSnapshot> banks ((size_t) numBanks);
+    const ProcessorLock::ScopedRead programScope (programLock);
+    const ProcessorLock::ScopedRead controlScope (controlLock);
 
+    for (int bank = 0; bank < numBanks; ++bank)
     {
-        const ProcessorLock::ScopedRead programScope (programLock);
-        const ProcessorLock::ScopedRead controlScope (controlLock);
-
-        for (int bank = 0; bank < numBanks; ++bank)
+        for (int program = 0; program < programsPerBank; ++program)
         {
-            banks[(size_t) bank].bank = bank;
-
-            for (int program = 0; program < programsPerBank; ++program)
-                takeProgramSnapshot (bank, program, banks[(size_t) bank].stale.emplace_back());
+            auto snapshot = std::make_shared<ProgramSnapshot>();
+            takeProgramSnapshot (bank, program, *snapshot);
+            storage.storeCachedDocument (bank, program, std::move (snapshot));
         }
     }
-
-    for (auto& bank : banks)
-        for (const auto& program : bank.stale)
-            storage.storeCachedDocument (bank.bank, program.program, buildProgramDocument (program, versionText, false),
-                                         program.revision);
 }
 
 //==============================================================================

@@ -28,27 +28,46 @@ namespace XmlChunk
             count[i] = (char) ((textBytes >> (8 * i)) & 0xffu);
     }
 
+    namespace
+    {
+        /** The framed text, empty when the frame is wrong. */
+        std::string_view framedText (const void* data, int sizeInBytes) noexcept
+        {
+            if (data == nullptr || sizeInBytes <= (int) headerBytes)
+                return {};
+
+            const auto* bytes = static_cast<const char*> (data);
+
+            if (juce::ByteOrder::littleEndianInt (bytes) != magicNumber)
+                return {};
+
+            const auto count = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+            const auto available = (size_t) sizeInBytes - headerBytes;
+            const auto* text = bytes + headerBytes;
+            const auto* textEnd = std::find (text, text + juce::jmin (count, available), '\0');
+            return { text, (size_t) (textEnd - text) };
+        }
+    }
+
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     {
         ProcessorLock::markWorkOutsideLocks();
+        const auto text = framedText (data, sizeInBytes);
 
-        if (data == nullptr || sizeInBytes <= (int) headerBytes)
+        if (text.empty())
             return {};
 
-        const auto* bytes = static_cast<const char*> (data);
+        return DocumentReader::parseText (text.data(), text.size(), DocumentReader::maxChunkTextBytes);
+    }
 
-        if (juce::ByteOrder::littleEndianInt (bytes) != magicNumber)
+    std::unique_ptr<DocumentTree> readTree (const void* data, int sizeInBytes)
+    {
+        ProcessorLock::markWorkOutsideLocks();
+        const auto text = framedText (data, sizeInBytes);
+
+        if (text.empty())
             return {};
 
-        const auto count = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
-        const auto available = (size_t) sizeInBytes - headerBytes;
-        const auto* text = bytes + headerBytes;
-        const auto* textEnd = std::find (text, text + juce::jmin (count, available), '\0');
-        const auto textBytes = (size_t) (textEnd - text);
-
-        if (textBytes == 0)
-            return {};
-
-        return DocumentReader::parseText (text, textBytes, DocumentReader::maxChunkTextBytes);
+        return DocumentReader::parseTree (text.data(), text.size(), DocumentReader::maxChunkTextBytes);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/DocumentTree.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -21,4 +23,7 @@ namespace XmlChunk
         DocumentReader::maxChunkTextBytes, or it does not parse. A count beyond the
         data is cut to the data, and the text ends at its first zero byte. */
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+    /** The same document as a DocumentTree, which refers to the data; null as for read. */
+    std::unique_ptr<DocumentTree> readTree (const void* data, int sizeInBytes);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class BlockScheduler;
+class DocumentTree;
 class SynthEngine;
 struct BankSnapshot;
 struct ProgramSnapshot;
@@ -127,8 +128,8 @@ public:
         constructor made it. */
     void loadFactoryBanks();
 
-    /** Builds every program's cached document again; loads only mark the documents of
-        the programs they change, which their next reader rebuilds. */
+    /** Takes every program's cached document again, in its compact form; loads only
+        mark the documents of the programs they change, which their next reader takes. */
     void rebuildAllCachedProgramXml();
 
     /** The name the constructor gives a bank and a program before any bank is loaded. */
@@ -262,17 +263,23 @@ private:
     //==============================================================================
     // Documents: copied under the read locks, built after them.
     void takeProgramSnapshot (int bank, int program, ProgramSnapshot& snapshot) const;
-    void takeBankSnapshot (int bank, BankSnapshot& snapshot) const;
-    void takeStateSnapshot (StateSnapshot& snapshot) const;
+    void takeBankSnapshot (int bank, BankSnapshot& snapshot);
+    void takeStateSnapshot (StateSnapshot& snapshot);
 
-    bool readBankDocument (const juce::XmlElement* element, bool ignoreVersion, std::vector<ProgramTables>& loaded);
+    /** The program's cached document in its compact form, taken and kept first when the
+        program changed since the last one was kept. */
+    std::shared_ptr<const ProgramSnapshot> cachedProgramSnapshot (int bank, int program);
+
+    /** Element is juce::XmlElement or DocumentTree::Node. */
+    template <typename Element>
+    bool readBankDocument (const Element* element, bool ignoreVersion, std::vector<ProgramTables>& loaded);
     void applyLoadedProgram (const ProgramTables& tables);
     void applyLoadedBank (int bank, const std::vector<ProgramTables>& loaded, const juce::String& bankName, bool finish);
     void storeProgramTables (StoredProgram& stored, const ProgramTables& tables);
 
     struct BankRevertData;
     struct RestoredState;
-    void readState (const juce::XmlElement& state, RestoredState& restored);
+    void readState (const DocumentTree& state, RestoredState& restored);
     void restoreState (const RestoredState& restored);
     void restoreBankState (const BankRevertData& data, const std::vector<ProgramTables>& loaded,
                            const juce::String& bankName, int bank);

@@ -221,13 +221,14 @@ namespace
 TEST (FactoryBankDocuments, TheCommittedDocumentsAreTheGeneratorsOutputByteForByte)
 {
     const auto generated = BankBuilder::generateFactoryBanks (juce::File (QUORVANE_BANK_RECIPE_FOLDER));
+    ASSERT_EQ ((size_t) numBanks * 2, generated.size());
 
-    for (int bank = 0; bank < numBanks; ++bank)
+    for (const auto& [name, data] : generated)
     {
+        const auto file = juce::File (QUORVANE_FACTORY_BANK_FOLDER).getChildFile (name);
         juce::MemoryBlock committed;
-        ASSERT_TRUE (committedBankFile (bank).loadFileAsData (committed)) << committedBankFile (bank).getFullPathName();
-        EXPECT_TRUE (committed == generated[(size_t) bank])
-            << BankBuilder::bankFileName (bank) << " differs from its recipes: run the target factory-banks";
+        ASSERT_TRUE (file.loadFileAsData (committed)) << file.getFullPathName();
+        EXPECT_TRUE (committed == data) << name << " differs from its recipes: run the target factory-banks";
     }
 }
 

@@ -54,16 +54,36 @@ TEST (HostStateChunkTest, ReadsFramesAsJuceReadsThem)
     const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text;
     const auto count = (juce::uint32) text.size();
 
-    EXPECT_NE (nullptr, read (frame (text + '\0', count)));
-    EXPECT_NE (nullptr, read (frame (declared + '\0', (juce::uint32) declared.size())));
-    EXPECT_NE (nullptr, read (frame (text, count))) << "no terminating zero";
-    EXPECT_NE (nullptr, read (frame (text, count + 1000))) << "a count beyond the data is cut to it";
-    EXPECT_NE (nullptr, read (frame (text + '\0' + "junk", count + 5))) << "the text ends at its zero";
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock chunk;
+        bool readable;
+    };
 
-    EXPECT_EQ (nullptr, read (frame (text, count, 0x21324357)));
-    EXPECT_EQ (nullptr, read (frame (text, 0)));
-    EXPECT_EQ (nullptr, read (frame ("", 0)));
-    EXPECT_EQ (nullptr, read (frame (text, count - 1))) << "a cut document does not parse";
+    const Case cases[] =
+    {
+        { "a terminating zero",                         frame (text + '\0', count), true },
+        { "a declaration",                              frame (declared + '\0', (juce::uint32) declared.size()), true },
+        { "no terminating zero",                        frame (text, count), true },
+        { "a count beyond the data, cut to it",         frame (text, count + 1000), true },
+        { "text after its zero",                        frame (text + '\0' + "junk", count + 5), true },
+        { "another magic number",                       frame (text, count, 0x21324357), false },
+        { "a count of 0",                               frame (text, 0), false },
+        { "no text",                                    frame ("", 0), false },
+        { "a cut document",                             frame (text, count - 1), false }
+    };
+
+    // The restore reads the tree, the tests the elements: both take the same frames.
+    for (const auto& testCase : cases)
+    {
+        EXPECT_EQ (testCase.readable, read (testCase.chunk) != nullptr) << testCase.what;
+        EXPECT_EQ (testCase.readable, XmlChunk::readTree (testCase.chunk.getData(), (int) testCase.chunk.getSize()) != nullptr)
+            << testCase.what;
+    }
+
     EXPECT_EQ (nullptr, XmlChunk::read (nullptr, 100));
     EXPECT_EQ (nullptr, XmlChunk::read (text.data(), -1));
+    EXPECT_EQ (nullptr, XmlChunk::readTree (nullptr, 100));
+    EXPECT_EQ (nullptr, XmlChunk::readTree (text.data(), -1));
 }

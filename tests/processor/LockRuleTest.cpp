@@ -61,7 +61,6 @@ TEST_F (LockRule, NoDocumentIsBuiltOrReadWhileALockIsHeld)
         { "a program document",           [&] { storedProgram (0, 1).markCachedXmlDirty(); processor->createProgramXml (0, 1, false); } },
         { "the clipboard form",           [&] { processor->createProgramXml (0, 0, true); } },
         { "a bank document",              [&] { storedProgram (0, 2).markCachedXmlDirty(); processor->createBankXml (0); } },
-        { "every cached document",        [&] { processor->rebuildAllCachedProgramXml(); } },
         { "the host state",               [&] { juce::MemoryBlock block; processor->getStateInformation (block); } },
         { "the current program's state",  [&] { juce::MemoryBlock block; processor->getCurrentProgramStateInformation (block); } },
         { "a program load",               [&] { ASSERT_TRUE (processor->loadProgramXml (program.get())); } },

@@ -2,7 +2,10 @@
 
 #include "bankgen/RecipeBook.h"
 #include "processor/DocumentNames.h"
+#include "processor/DocumentReader.h"
+#include "processor/FactoryBankTables.h"
 #include "processor/ProcessorTestAccess.h"
+#include "processor/ProgramReader.h"
 
 #include <stdexcept>
 
@@ -43,7 +46,12 @@ juce::String BankBuilder::bankFileName (int bank)
     return "FactoryBank" + juce::String (bank + 1) + ".bxl";
 }
 
-std::array<juce::MemoryBlock, ZphsynthAAudioProcessor::numBanks> BankBuilder::generateFactoryBanks (const juce::File& recipeFolder)
+juce::String BankBuilder::tablesFileName (int bank)
+{
+    return "FactoryBank" + juce::String (bank + 1) + ".tables";
+}
+
+std::vector<BankBuilder::GeneratedFile> BankBuilder::generateFactoryBanks (const juce::File& recipeFolder)
 {
     BankBuilder builder;
 
@@ -53,12 +61,29 @@ std::array<juce::MemoryBlock, ZphsynthAAudioProcessor::numBanks> BankBuilder::ge
         builder.build (bank, RecipeBook::readBank (path.toStdString()));
     }
 
-    std::array<juce::MemoryBlock, ZphsynthAAudioProcessor::numBanks> documents;
+    std::vector<GeneratedFile> files;
 
     for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
-        documents[(size_t) bank] = builder.bankFile (bank);
+        files.push_back ({ bankFileName (bank), builder.bankFile (bank) });
 
-    return documents;
+    for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
+        files.push_back ({ tablesFileName (bank), builder.tablesFile (files[(size_t) bank].data) });
+
+    return files;
+}
+
+juce::MemoryBlock BankBuilder::tablesFile (const juce::MemoryBlock& bankFileData)
+{
+    // Read as the processor reads a factory document: any version, the bank reader's rules.
+    const auto document = DocumentReader::parseText (static_cast<const char*> (bankFileData.getData()),
+                                                     bankFileData.getSize(), DocumentReader::maxFileBytes);
+    const auto* bank = document != nullptr ? document->getChildByName (DocumentNames::bankBodyTag) : nullptr;
+    std::vector<ProgramTables> programs;
+
+    if (bank == nullptr || ! ProgramReader (processor->getParameterModel(), ProgramReader::Tolerance::none).readBank (*bank, programs))
+        throw std::runtime_error ("the processor cannot read the bank file it wrote");
+
+    return FactoryBankTables::write (programs);
 }
 
 void BankBuilder::build (int bank, const std::vector<ProgramRecipe>& recipes)

@@ -31,12 +31,23 @@ public:
     /** The bank's document as a bank file holds it. */
     juce::MemoryBlock bankFile (int bank);
 
-    /** The names of the recipe file and of the document of factory bank 0..2. */
+    /** The bank's programs as reading its bank file gives them (FactoryBankTables). */
+    juce::MemoryBlock tablesFile (const juce::MemoryBlock& bankFileData);
+
+    /** The names of the recipe file, of the document and of the tables of factory bank 0..2. */
     static juce::String recipeFileName (int bank);
     static juce::String bankFileName (int bank);
+    static juce::String tablesFileName (int bank);
 
-    /** The three factory documents from the recipes in the folder. */
-    static std::array<juce::MemoryBlock, ZphsynthAAudioProcessor::numBanks> generateFactoryBanks (const juce::File& recipeFolder);
+    /** A file of the resources folder and what it must hold. */
+    struct GeneratedFile
+    {
+        juce::String name;
+        juce::MemoryBlock data;
+    };
+
+    /** The three factory documents from the recipes in the folder, then their tables. */
+    static std::vector<GeneratedFile> generateFactoryBanks (const juce::File& recipeFolder);
 
 private:
     void clearBank (int bank);

@@ -1,7 +1,8 @@
 // quorvane-bankgen: builds the three factory bank documents from their recipes.
 //
 //   quorvane-bankgen <recipe folder> <bank folder>           writes FactoryBank1.bxl .. FactoryBank3.bxl
-//   quorvane-bankgen --check <recipe folder> <bank folder>   exit status 1 when a document there differs
+//                                                            and FactoryBank1.tables .. FactoryBank3.tables
+//   quorvane-bankgen --check <recipe folder> <bank folder>   exit status 1 when a file there differs
 #include "bankgen/BankBuilder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,13 +16,11 @@ namespace
 
     int generate (const juce::File& recipeFolder, const juce::File& bankFolder, bool checkOnly)
     {
-        const auto documents = BankBuilder::generateFactoryBanks (recipeFolder);
         int differing = 0;
 
-        for (int bank = 0; bank < ZphsynthAAudioProcessor::numBanks; ++bank)
+        for (const auto& [name, document] : BankBuilder::generateFactoryBanks (recipeFolder))
         {
-            const auto file = bankFolder.getChildFile (BankBuilder::bankFileName (bank));
-            const auto& document = documents[(size_t) bank];
+            const auto file = bankFolder.getChildFile (name);
 
             if (checkOnly)
             {

@@ -1,21 +1,103 @@
 // Times what constructing the plug-in's processor costs, as hosts construct plug-ins
 // just to scan them: the whole construction, and within it the load of the three
-// factory banks and the build of the 225 cached program documents; then a save and
-// a restore of the host state. It prints the figures and never fails on them.
+// factory banks and the copies the 225 cached program documents are made from (and,
+// for comparison, what parsing the factory documents would cost); then a save and
+// a restore of the host state; the resident memory and the heap calls of the first
+// construction, and of a restore after ten save and restore cycles. It prints the
+// figures and never fails on them.
 #include "processor/FactoryBanks.h"
 #include "processor/ZphsynthAAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <malloc.h>
+#include <memory>
+#include <string>
 #include <vector>
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+    std::atomic<long long> heapAllocations { 0 };
+
+    void* counted (void* result) noexcept
+    {
+        heapAllocations.fetch_add (1, std::memory_order_relaxed);
+        return result;
+    }
+}
+
+// Every allocation of the process, the plug-in's included, passes through these.
+extern "C"
+{
+    void* malloc (size_t size)                           { return counted (__libc_malloc (size)); }
+    void* calloc (size_t count, size_t size)             { return counted (__libc_calloc (count, size)); }
+    void* realloc (void* block, size_t size)             { return counted (__libc_realloc (block, size)); }
+    void* memalign (size_t alignment, size_t size)       { return counted (__libc_memalign (alignment, size)); }
+    void* aligned_alloc (size_t alignment, size_t size)  { return counted (__libc_memalign (alignment, size)); }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        *result = counted (__libc_memalign (alignment, size));
+        return *result != nullptr ? 0 : 12;
+    }
+
+    void free (void* block)                              { __libc_free (block); }
+}
 
 namespace
 {
     constexpr int rounds = 5;
+    constexpr int stateCycles = 10;
+
+    /** The process's resident memory in MB, from /proc/self/status. */
+    double residentMegabytes()
+    {
+        std::ifstream status ("/proc/self/status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::stod (line.substr (6)) / 1024.0;
+
+        return 0.0;
+    }
+
+    /** The bytes of the heap in use, the blocks it maps on their own included. */
+    size_t heapInUse()
+    {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+
+    /** The time in milliseconds and the heap allocations of one run. */
+    struct Cost
+    {
+        double milliseconds = 0.0;
+        long long allocations = 0;
+    };
+
+    Cost measureOnce (const std::function<void()>& work)
+    {
+        const auto allocationsBefore = heapAllocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return { std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count(),
+                 heapAllocations.load() - allocationsBefore };
+    }
 
     /** The fastest of a few runs, in milliseconds. */
     double fastestMilliseconds (const std::function<void()>& work)
@@ -37,6 +119,16 @@ int main()
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
+    // The first construction in the process, as a host that scans plug-ins sees it.
+    const auto residentBefore = residentMegabytes();
+    const auto heapBefore = heapInUse();
+    auto first = std::make_unique<ZphsynthAAudioProcessor>();
+    const auto residentAfter = residentMegabytes();
+    const auto heapAfter = heapInUse();
+    first.reset();
+
+    const auto firstConstruction = measureOnce ([] { ZphsynthAAudioProcessor processor; });
+
     const auto construction = fastestMilliseconds ([] { ZphsynthAAudioProcessor processor; });
 
     ZphsynthAAudioProcessor processor;
@@ -53,12 +145,28 @@ int main()
     const auto stateSave = fastestMilliseconds ([&] { processor.getStateInformation (state); });
     const auto stateRestore = fastestMilliseconds ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
 
+    std::vector<Cost> restores;
+
+    for (int cycle = 0; cycle < stateCycles; ++cycle)
+    {
+        processor.getStateInformation (state);
+        restores.push_back (measureOnce ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); }));
+    }
+
+    std::printf ("resident memory: %.1f MB before the first construction, %.1f MB after it (heap in use: %.1f MB more)\n",
+                 residentBefore, residentAfter, (double) (heapAfter - heapBefore) / (1024.0 * 1024.0));
+    std::printf ("a construction: %.2f ms, %lld heap allocations\n", firstConstruction.milliseconds,
+                 firstConstruction.allocations);
     std::printf ("processor construction:           %8.2f ms\n", construction);
-    std::printf ("  factory banks, inflate and parse: %8.2f ms\n", parsing);
-    std::printf ("  factory banks, load (with parse): %8.2f ms\n", factoryLoad);
+    std::printf ("  factory banks, load their tables: %8.2f ms\n", factoryLoad);
+    std::printf ("  (the documents, inflate and parse: %7.2f ms)\n", parsing);
     std::printf ("  225 cached program documents:     %8.2f ms\n", cacheBuild);
     std::printf ("  one program switch:               %8.2f ms\n", programSwitch);
     std::printf ("host state save (%7.2f MB):       %8.2f ms\n", (double) state.getSize() / 1.0e6, stateSave);
     std::printf ("host state restore:                 %8.2f ms\n", stateRestore);
+    std::printf ("host state restore, cycle 1 and %d: %.2f ms, %lld heap allocations; %.2f ms, %lld heap allocations\n",
+                 stateCycles, restores.front().milliseconds, restores.front().allocations,
+                 restores.back().milliseconds, restores.back().allocations);
+    std::printf ("resident memory at the end: %.1f MB\n", residentMegabytes());
     return 0;
 }
