@@ -269,6 +269,10 @@ bool VoiceEngine::setTargetAssignment (int id, float value)
     assignment.setValue (value);
     assignment.choice = newTarget;
 
+    // Which route of this source acts on a route map decides whether its chains take it.
+    touchRouting (oldTarget);
+    touchRouting (newTarget);
+
     if (! keepLists)
         lastValues[(size_t) id] = value;
 
@@ -293,7 +297,7 @@ bool VoiceEngine::setTargetAssignment (int id, float value)
         if (bothFreeRunning)
             resolveFreeLfoRoutes();
 
-        rebuildModulationRouting();
+        rebuildTouchedRouting();
     }
 
     if (assignmentDepth == 1 && ! keepLists)
@@ -314,6 +318,7 @@ void VoiceEngine::unassignRoute (int assignmentId, int targetId, bool keepLists)
     // on its old target and bind it there again, and a dropped sibling changing later
     // must not undo the route that took its place.
     values[(size_t) assignmentId]->choice = ModValue::noTarget;
+    touchRouting (targetId);
 
     const auto slot = values[(size_t) assignmentId]->sourceSlot;
 
@@ -328,6 +333,7 @@ void VoiceEngine::bindVoiceRoutes (int targetId, int assignmentId)
     const auto& assignment = *values[(size_t) assignmentId];
     const auto slot = assignment.sourceSlot;
     const auto envelope = isLfoRoute (assignmentId) && isStepHoldTime (target) ? owningEnvelope (targetId) : -1;
+    touchRouting (targetId);
 
     for (size_t i = 0; i < target.children.size(); ++i)
     {
@@ -437,6 +443,7 @@ void VoiceEngine::setSourceList (int id, const int* order, int length)
 
     auto& list = sourceLists[(size_t) id];
     list.fill (-1);
+    touchRouting (id);
     size_t count = 0;
 
     for (int i = 0; i < std::min (length, numModSources); ++i)
