@@ -193,6 +193,29 @@ namespace
                     r.engine().rebuildModulationRouting();
                     route (r, env1, 0, r.osc1 (OscValueGroup::semitones));
                 } },
+            { "a program switch",                     [] (RoutingRig& r)
+                {
+                    // Routes change with the lists left alone; then the stored lists come in.
+                    auto& e = r.engine();
+                    e.programSwitching = true;
+                    unroute (r, env1, 0);
+                    unroute (r, rand, 2);
+                    route (r, env2, 1, r.osc1 (OscValueGroup::pan));
+                    route (r, lfo3, 4, r.osc1 (OscValueGroup::pan));
+                    route (r, key, 5, r.map (env2, 1, RoutePart::highMap));
+                    r.setFreerun (2, false);
+
+                    for (int id = 0; id < numParameters; ++id)
+                        e.setSourceList (id, e.sourceLists[(size_t) id].data(), numModSources);
+
+                    const int panOrder[] = { lfo3, env2, lfo1 };
+                    e.setSourceList (r.osc1 (OscValueGroup::pan), panOrder, 3);
+                    const int mapOrder[] = { key };
+                    e.setSourceList (r.map (env2, 1, RoutePart::highMap), mapOrder, 1);
+                    const int none[] = { -1 };
+                    e.setSourceList (e.globalValues->osc2[OscValueGroup::cents].id, none, 1);
+                    e.finishProgramSwitch();
+                } },
             { "unassign the map routes' owner",       [] (RoutingRig& r) { unroute (r, key, 3); } },
             { "unassign an LFO route",                [] (RoutingRig& r) { unroute (r, lfo2, 0); } },
             { "unassign the rest of a source",        [] (RoutingRig& r) { for (int k = 0; k < routesPerSource; ++k) unroute (r, lfo1, k); } },

@@ -441,9 +441,8 @@ void VoiceEngine::setSourceList (int id, const int* order, int length)
     if (! isParameterId (id) || order == nullptr)
         return;
 
-    auto& list = sourceLists[(size_t) id];
+    std::array<int, numModSources> list;
     list.fill (-1);
-    touchRouting (id);
     size_t count = 0;
 
     for (int i = 0; i < std::min (length, numModSources); ++i)
@@ -456,12 +455,19 @@ void VoiceEngine::setSourceList (int id, const int* order, int length)
         if (std::find (list.begin(), list.begin() + (std::ptrdiff_t) count, slot) == list.begin() + (std::ptrdiff_t) count)
             list[count++] = slot;
     }
+
+    // A program switch writes every list; most come back as they were.
+    if (list != sourceLists[(size_t) id])
+    {
+        sourceLists[(size_t) id] = list;
+        touchRouting (id);
+    }
 }
 
 void VoiceEngine::finishProgramSwitch()
 {
     resolveFreeLfoRoutes();
-    rebuildModulationRouting();
+    rebuildTouchedRouting();
     programSwitching = false;
     assignmentDepth = 0;
 }
