@@ -7,15 +7,18 @@
 // blocks whose every sample is 0 and prints them per 100,000 blocks, with the time each
 // kind of call took on the automation thread (the locks are held for part of it). A
 // control run makes the same calls between blocks on the audio thread, where no lock is
-// ever missed, so that silence the sound itself has shows there. It prints its figures
-// and never fails on them.
+// ever missed, so that silence the sound itself has shows there. Last, in this process,
+// how long each kind of call holds the processor's locks, from its first take to its last
+// release. It prints its figures and never fails on them.
 #include "host/RawVstHost.h"
+#include "processor/ZphsynthAAudioProcessor.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +291,101 @@ namespace
         }
     }
 
+    //==============================================================================
+    /** Times, on the thread that calls, each stretch from a first lock taken to the last released. */
+    class HoldTimer : public ProcessorLock::Observer
+    {
+    public:
+        HoldTimer()             { ProcessorLock::setObserver (this); }
+        ~HoldTimer() override   { ProcessorLock::setObserver (nullptr); }
+
+        void lockTaken() override
+        {
+            if (depth++ == 0)
+                start = Clock::now();
+        }
+
+        void lockReleased() override
+        {
+            if (--depth == 0)
+                holds.push_back (microsecondsSince (start));
+        }
+
+        void workOutsideLocks() override {}
+
+        std::vector<double> holds;
+
+    private:
+        int depth = 0;
+        Clock::time_point start;
+    };
+
+    /** The longest hold of each call, for calls made n times on a processor with a chord held. */
+    void printHoldTimes()
+    {
+        ZphsynthAAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (const auto note : chord)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, velocity), 0);
+
+        processor.processBlock (buffer, midi);
+
+        const auto id = [&processor] (const char* name) { return processor.findParameterIndex (name); };
+        const auto selector = id (selectorName);
+        std::vector<float> routeValues;
+
+        for (const auto* name : routeTargetNames)
+            routeValues.push_back ((float) (id (name) + 1) / (float) numParameters);
+
+        routeValues.push_back (0.0f);
+
+        std::vector<int> programs;
+
+        for (const auto* name : programNames)
+            for (int i = 0; i < processor.getNumPrograms(); ++i)
+                if (processor.getProgramName (i) == name)
+                    programs.push_back (i);
+
+        struct Kind
+        {
+            CallKind kind;
+            int calls;
+            std::function<void (int)> call;
+        };
+
+        const Kind kinds[] =
+        {
+            { valueCall, 2000, [&] (int n) { processor.setParameter (id (automatedNames[n % 4]), 0.25f + 0.005f * (float) (n % 100)); } },
+            { selectorCall, 300, [&] (int n) { processor.setParameter (selector, routeValues[(size_t) n % routeValues.size()]); } },
+            { programCall, 30, [&] (int n) { processor.setCurrentProgram (programs[(size_t) n % programs.size()]); } },
+        };
+
+        std::printf ("\nlocks held per call, in this process, calls one after another:\n");
+
+        for (const auto& k : kinds)
+        {
+            HoldTimer timer;
+            std::vector<double> longest;
+
+            for (int n = 0; n < k.calls; ++n)
+            {
+                timer.holds.clear();
+                k.call (n);
+
+                if (! timer.holds.empty())
+                    longest.push_back (*std::max_element (timer.holds.begin(), timer.holds.end()));
+            }
+
+            if (! longest.empty())
+                std::printf ("           %-22s %7zu calls   p50 %9.1f us   p99 %9.1f us   worst %9.1f us\n",
+                             callKindNames[k.kind], longest.size(), percentile (longest, 0.5), percentile (longest, 0.99),
+                             *std::max_element (longest.begin(), longest.end()));
+        }
+    }
+
     constexpr const char* usage =
         "usage: quorvane-lock-benchmark [--seconds S] [--fast] [--rate HZ] PLUGIN\n"
         "  --seconds S  audio seconds per case (20)\n"
@@ -335,5 +433,8 @@ int main (int argc, char** argv)
 
     const Scenario heaviest { onlyRate > 0.0 ? onlyRate : automationRates[2], true, true };
     printResult ("control", heaviest, run (plugin, heaviest, seconds, realTime, true));
+
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    printHoldTimes();
     return 0;
 }
