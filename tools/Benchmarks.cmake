@@ -59,3 +59,17 @@ quorvane_warnings(quorvane-editor-benchmark)
 add_test(NAME editor_benchmark
     COMMAND ${PROJECT_SOURCE_DIR}/tools/with-display.sh $<TARGET_FILE:quorvane-editor-benchmark> $<TARGET_FILE:Quorvane_VST>)
 set_tests_properties(editor_benchmark PROPERTIES LABELS benchmark RESOURCE_LOCK quorvane_display)
+
+# Host automation from another thread against the audio thread's locks: the blocks that
+# come out silent per 100,000 and the time each kind of call takes, through the VST
+# interface.
+find_package(Threads REQUIRED)
+add_executable(quorvane-lock-benchmark benchmark/LockBenchmark.cpp ${PROJECT_SOURCE_DIR}/tests/host/RawVstHost.cpp)
+target_include_directories(quorvane-lock-benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/src/platform/vst2 $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(quorvane-lock-benchmark PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
+target_link_libraries(quorvane-lock-benchmark PRIVATE Quorvane quorvane_engine ${CMAKE_DL_LIBS} Threads::Threads)
+quorvane_warnings(quorvane-lock-benchmark)
+
+add_test(NAME lock_benchmark COMMAND quorvane-lock-benchmark --seconds 0.3 $<TARGET_FILE:Quorvane_VST>)
+set_tests_properties(lock_benchmark PROPERTIES LABELS benchmark)

@@ -46,9 +46,16 @@ void ProcessorLock::exitRead() const noexcept
     juce::ReadWriteLock::exitRead();
 }
 
+void ProcessorLock::noteWriterEntered() const noexcept
+{
+    if (writerDepth++ == 0)
+        writer.store (std::this_thread::get_id());
+}
+
 void ProcessorLock::enterWrite() const noexcept
 {
     juce::ReadWriteLock::enterWrite();
+    noteWriterEntered();
     tellTaken();
 }
 
@@ -57,6 +64,7 @@ bool ProcessorLock::tryEnterWrite() const noexcept
     if (! juce::ReadWriteLock::tryEnterWrite())
         return false;
 
+    noteWriterEntered();
     tellTaken();
     return true;
 }
@@ -64,5 +72,9 @@ bool ProcessorLock::tryEnterWrite() const noexcept
 void ProcessorLock::exitWrite() const noexcept
 {
     tellReleased();
+
+    if (--writerDepth == 0)
+        writer.store ({});
+
     juce::ReadWriteLock::exitWrite();
 }

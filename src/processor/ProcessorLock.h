@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <thread>
 
 /** One of the processor's two reader/writer locks: JUCE's lock, re-entrant for the
     thread that holds it for writing, whose takes and releases can be watched.
@@ -39,6 +40,9 @@ public:
     bool tryEnterWrite() const noexcept;
     void exitWrite() const noexcept;
 
+    /** Whether the calling thread holds the lock for writing. */
+    bool isWrittenByThisThread() const noexcept     { return writer.load() == std::this_thread::get_id(); }
+
     /** Holds a lock for reading for its lifetime, waiting until it is free. */
     class ScopedRead
     {
@@ -64,8 +68,15 @@ public:
     };
 
 private:
+    void noteWriterEntered() const noexcept;
+
     static void tellTaken() noexcept;
     static void tellReleased() noexcept;
 
     static std::atomic<Observer*> observer;
+
+    // The thread that holds the lock for writing and how often it has taken it; only
+    // that thread changes them.
+    mutable std::atomic<std::thread::id> writer {};
+    mutable int writerDepth = 0;
 };

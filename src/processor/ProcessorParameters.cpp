@@ -11,6 +11,10 @@ namespace
     // The host callback's opcode for a parameter value the plug-in changed.
     constexpr juce::int32 hostAutomateOpcode = 0;
 
+    // Room for what one parameter change reports: a route's map resets and the routes
+    // its unassignment takes along; more are sent as they come.
+    constexpr int parameterChangeReports = 64;
+
     constexpr int mapOffsets[] = { routesPerSource, 2 * routesPerSource, 3 * routesPerSource, 4 * routesPerSource };
     constexpr int numLfoRouteMaps = 4;
     constexpr int numRouteMaps = 3;
@@ -57,6 +61,21 @@ void ZphsynthAAudioProcessor::setParameterNotifyingHost (int parameterId, float 
 
 void ZphsynthAAudioProcessor::reportToHost (int parameterId, float value)
 {
+    if (! keepHostReport ({ parameterId, value }))
+        sendHostReport ({ parameterId, value });
+}
+
+void ZphsynthAAudioProcessor::sendHostReport (const HostReports::Report& report)
+{
+    if (report.parameterId == HostReports::Report::displayUpdate)
+    {
+        AudioProcessor::updateHostDisplay();
+        return;
+    }
+
+    const auto parameterId = report.parameterId;
+    const auto value = report.value;
+
     // Straight to the host: JUCE's wrapper would swallow a report made while it is inside
     // the host's own setParameter call, and then echo the host's value instead.
     if (hostCallback)
@@ -86,7 +105,52 @@ void ZphsynthAAudioProcessor::endParameterChangeGesture (int parameterId)
 
 void ZphsynthAAudioProcessor::updateHostDisplay()
 {
-    AudioProcessor::updateHostDisplay();
+    if (! keepHostReport ({}))
+        sendHostReport ({});
+}
+
+void ZphsynthAAudioProcessor::sendHostReports (const HostReports& reports)
+{
+    for (const auto& report : reports)
+        sendHostReport (report);
+}
+
+bool ZphsynthAAudioProcessor::keepHostReport (const HostReports::Report& report)
+{
+    if (hostReportThread.load() != std::this_thread::get_id())
+        return false;
+
+    // A full list is sent at once, under the locks, so that the host hears every report in order.
+    if (! hostReportCollector->add (report))
+    {
+        sendHostReports (*hostReportCollector);
+        hostReportCollector->clear();
+
+        if (! hostReportCollector->add (report))
+            sendHostReport (report);
+    }
+
+    return true;
+}
+
+ZphsynthAAudioProcessor::HostReportCollection::HostReportCollection (ZphsynthAAudioProcessor& owner, HostReports& list) noexcept
+    : processor (owner)
+{
+    if (processor.hostReportThread.load() == std::this_thread::get_id())
+        return;
+
+    processor.hostReportCollector = &list;
+    processor.hostReportThread.store (std::this_thread::get_id());
+    collects = true;
+}
+
+ZphsynthAAudioProcessor::HostReportCollection::~HostReportCollection() noexcept
+{
+    if (! collects)
+        return;
+
+    processor.hostReportThread.store ({});
+    processor.hostReportCollector = nullptr;
 }
 
 //==============================================================================
@@ -95,10 +159,19 @@ void ZphsynthAAudioProcessor::setParameter (int parameterId, float newValue)
     if (! isValidParameterId (parameterId))
         return;
 
-    const ProcessorLock::ScopedWrite programScope (programLock);
-    const ProcessorLock::ScopedWrite controlScope (controlLock);
-    lockOwner = 2;
-    applyParameter (parameterId, ParameterModel::sanitiseHostValue (newValue));
+    std::array<HostReports::Report, parameterChangeReports> storage;
+    HostReports reports (storage.data(), (int) storage.size());
+
+    {
+        const ProcessorLock::ScopedWrite programScope (programLock);
+        const ProcessorLock::ScopedWrite controlScope (controlLock);
+        const HostReportCollection collection (*this, reports);
+        lockOwner = 2;
+        applyParameter (parameterId, ParameterModel::sanitiseHostValue (newValue));
+    }
+
+    // The host's callback may take its own time: the audio thread must not meet it.
+    sendHostReports (reports);
 }
 
 float ZphsynthAAudioProcessor::getParameter (int parameterId)

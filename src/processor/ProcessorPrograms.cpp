@@ -12,6 +12,10 @@ namespace
 {
     constexpr int maxProgramNameLength = 24;
 
+    // Room for what applying a whole program reports: every value, each route cleared,
+    // assigned and its maps reset, and the display update.
+    constexpr int programReports = 4 * numParameters;
+
     bool nameContainsFreerun (const PluginParameter& parameter)
     {
         return parameter.name.find ("Freerun") != std::string::npos;
@@ -33,15 +37,34 @@ namespace
     }
 }
 
+template <typename Operation>
+void ZphsynthAAudioProcessor::applyToWholeProgram (int lockOwnerCode, Operation&& operation)
+{
+    // Called by an operation that holds the locks already, nothing may be allocated here.
+    const auto capacity = programLock.isWrittenByThisThread() ? 0 : programReports;
+    std::vector<HostReports::Report> storage ((size_t) capacity);
+    HostReports reports (storage.data(), capacity);
+
+    {
+        const ProcessorLock::ScopedWrite programScope (programLock);
+        const ProcessorLock::ScopedWrite controlScope (controlLock);
+        const HostReportCollection collection (*this, reports);
+        lockOwner = lockOwnerCode;
+        operation();
+    }
+
+    // The host's callback may take its own time: the audio thread must not meet it.
+    sendHostReports (reports);
+}
+
 void ZphsynthAAudioProcessor::setCurrentProgram (int index)
 {
-    if (index < 0 || index >= numPrograms)
-        return;
+    if (index >= 0 && index < numPrograms)
+        applyToWholeProgram (9, [this, index] { switchProgram (index); });
+}
 
-    const ProcessorLock::ScopedWrite programScope (programLock);
-    const ProcessorLock::ScopedWrite controlScope (controlLock);
-    lockOwner = 9;
-
+void ZphsynthAAudioProcessor::switchProgram (int index)
+{
     if (! bulkLoadActive)
         purgeNotices();
 
@@ -210,10 +233,11 @@ void ZphsynthAAudioProcessor::changeProgramName (int index, const juce::String& 
 //==============================================================================
 void ZphsynthAAudioProcessor::initProgram()
 {
-    const ProcessorLock::ScopedWrite programScope (programLock);
-    const ProcessorLock::ScopedWrite controlScope (controlLock);
-    lockOwner = 8;
+    applyToWholeProgram (8, [this] { initCurrentProgram(); });
+}
 
+void ZphsynthAAudioProcessor::initCurrentProgram()
+{
     changeStateFlags (initBit, true);
     clearRoutesOf (storage.current());
 
@@ -232,10 +256,11 @@ void ZphsynthAAudioProcessor::initProgram()
 
 void ZphsynthAAudioProcessor::revertProgram()
 {
-    const ProcessorLock::ScopedWrite programScope (programLock);
-    const ProcessorLock::ScopedWrite controlScope (controlLock);
-    lockOwner = 7;
+    applyToWholeProgram (7, [this] { revertCurrentProgram(); });
+}
 
+void ZphsynthAAudioProcessor::revertCurrentProgram()
+{
     revertActive = bulkLoadActive = true;
     changeStateFlags (revertBit | storedValuesLoadBit, true);
     purgeNotices();

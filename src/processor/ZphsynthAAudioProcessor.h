@@ -5,6 +5,7 @@
 #include "processor/CarriedEvents.h"
 #include "processor/ControllerMap.h"
 #include "processor/EditorFacingProcessor.h"
+#include "processor/HostReports.h"
 #include "processor/NoticeChannel.h"
 #include "processor/ProgramStorage.h"
 #include "processor/RouteEditing.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <bitset>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class BlockScheduler;
@@ -241,7 +243,38 @@ private:
     bool sourceHasRoutedTarget (int firstAssignmentId) const;
 
     //==============================================================================
+    // Host reports
+    /** While it lives, and while its operation holds the locks, the host reports its
+        thread makes are kept in a list, unless an outer operation of the thread keeps
+        them already; the operation sends them once it has released the locks. */
+    class HostReportCollection
+    {
+    public:
+        HostReportCollection (ZphsynthAAudioProcessor& owner, HostReports& list) noexcept;
+        ~HostReportCollection() noexcept;
+
+    private:
+        ZphsynthAAudioProcessor& processor;
+        bool collects = false;
+
+        JUCE_DECLARE_NON_COPYABLE (HostReportCollection)
+    };
+
+    /** Keeps a report for later when this thread collects them; false when it does not. */
+    bool keepHostReport (const HostReports::Report& report);
+    void sendHostReport (const HostReports::Report& report);
+    void sendHostReports (const HostReports& reports);
+
+    //==============================================================================
     // Programs
+    /** Runs an operation on the whole current program with both locks held, and sends
+        its host reports after them. */
+    template <typename Operation>
+    void applyToWholeProgram (int lockOwnerCode, Operation&& operation);
+
+    void switchProgram (int index);
+    void initCurrentProgram();
+    void revertCurrentProgram();
     void storeLiveControllerMap (StoredProgram& stored);
     void clearRoutesOf (const StoredProgram& stored);
     void applyStoredProgram (StoredProgram& next);
@@ -322,6 +355,11 @@ private:
     bool bankLoadClosing = false;
     bool bulkLoadActive = false;
     bool revertActive = false;
+
+    // The host reports of the operation under way, and the thread that keeps them: only
+    // that thread reads or writes the list, and it sets the thread last and clears it first.
+    HostReports* hostReportCollector = nullptr;
+    std::atomic<std::thread::id> hostReportThread {};
 
     // Routes whose unassignment is under way, so that loops of references end.
     std::bitset<numParameters> routesBeingUnassigned;

@@ -313,6 +313,18 @@ private:
     void clearSlot (ModValue& v, int slot, bool keepLists);
     void dropStepHolds (const ModValue& target, int lfoIndex);
     void buildChains (ModValue& v, int id, const ParameterSet& cyclic, bool unisonRoutesOff);
+
+    /** Rebuilds the chains of the values whose routes or source lists changed since the
+        last rebuild, and the flags they feed: the routing a full rebuild would give. */
+    void rebuildTouchedRouting();
+
+    /** Sets every flag the chains feed; the route map flags only of the routes on the
+        values given. */
+    void setRoutingFlags (const ParameterSet& routedValues);
+
+    /** Notes that a value's chains may have changed: its routes, its source list, or the
+        route that acts on it from a source. */
+    void touchRouting (int id) noexcept;
     void setMapFlags (TRouteModder& route) const;
     void setSourceFlags (RoutedVoice& voice) const;
     TRouteModder::MapSet voiceMaps (int assignmentId, size_t voiceIndex) const;
@@ -361,6 +373,14 @@ private:
     /** Per Assignment id: the route's assignment is being undone, so the cascade of
         unassignments does not come back to it. */
     ParameterSet clearingRoutes;
+
+    // What the last rebuild of the routing built from, so that the next can rebuild only
+    // what has changed since: the values touched, the routes in rings of routes that read
+    // each other's maps, and whether unison detune routes were left out of the chains.
+    ParameterSet routingTouched;
+    ParameterSet cyclicRoutes;
+    bool unisonRoutesWereOff = false;
+    bool routingBuilt = false;
 
     /** Each voice's unison role at the start of the current run: a leader that starts
         fading during the first pass becomes single, and must not be ticked again. */

@@ -269,6 +269,10 @@ bool VoiceEngine::setTargetAssignment (int id, float value)
     assignment.setValue (value);
     assignment.choice = newTarget;
 
+    // Which route of this source acts on a route map decides whether its chains take it.
+    touchRouting (oldTarget);
+    touchRouting (newTarget);
+
     if (! keepLists)
         lastValues[(size_t) id] = value;
 
@@ -293,7 +297,7 @@ bool VoiceEngine::setTargetAssignment (int id, float value)
         if (bothFreeRunning)
             resolveFreeLfoRoutes();
 
-        rebuildModulationRouting();
+        rebuildTouchedRouting();
     }
 
     if (assignmentDepth == 1 && ! keepLists)
@@ -314,6 +318,7 @@ void VoiceEngine::unassignRoute (int assignmentId, int targetId, bool keepLists)
     // on its old target and bind it there again, and a dropped sibling changing later
     // must not undo the route that took its place.
     values[(size_t) assignmentId]->choice = ModValue::noTarget;
+    touchRouting (targetId);
 
     const auto slot = values[(size_t) assignmentId]->sourceSlot;
 
@@ -328,6 +333,7 @@ void VoiceEngine::bindVoiceRoutes (int targetId, int assignmentId)
     const auto& assignment = *values[(size_t) assignmentId];
     const auto slot = assignment.sourceSlot;
     const auto envelope = isLfoRoute (assignmentId) && isStepHoldTime (target) ? owningEnvelope (targetId) : -1;
+    touchRouting (targetId);
 
     for (size_t i = 0; i < target.children.size(); ++i)
     {
@@ -435,7 +441,7 @@ void VoiceEngine::setSourceList (int id, const int* order, int length)
     if (! isParameterId (id) || order == nullptr)
         return;
 
-    auto& list = sourceLists[(size_t) id];
+    std::array<int, numModSources> list;
     list.fill (-1);
     size_t count = 0;
 
@@ -449,12 +455,19 @@ void VoiceEngine::setSourceList (int id, const int* order, int length)
         if (std::find (list.begin(), list.begin() + (std::ptrdiff_t) count, slot) == list.begin() + (std::ptrdiff_t) count)
             list[count++] = slot;
     }
+
+    // A program switch writes every list; most come back as they were.
+    if (list != sourceLists[(size_t) id])
+    {
+        sourceLists[(size_t) id] = list;
+        touchRouting (id);
+    }
 }
 
 void VoiceEngine::finishProgramSwitch()
 {
     resolveFreeLfoRoutes();
-    rebuildModulationRouting();
+    rebuildTouchedRouting();
     programSwitching = false;
     assignmentDepth = 0;
 }

@@ -230,6 +230,8 @@ void VoiceEngine::removeFromSourceList (int id, int slot) noexcept
     if (found == list.end())
         return;
 
+    touchRouting (id);
+
     std::move (found + 1, list.end(), found);
     list.back() = -1;
 }
@@ -245,7 +247,10 @@ void VoiceEngine::appendToSourceList (int id, int slot) noexcept
     const auto free = std::find (list.begin(), list.end(), -1);
 
     if (free != list.end())
+    {
         *free = slot;
+        touchRouting (id);
+    }
 }
 
 TRouteModder::MapSet VoiceEngine::voiceMaps (int assignmentId, size_t voiceIndex) const
@@ -295,6 +300,7 @@ void VoiceEngine::clearTargetAssignment (int assignmentId, int oldTargetId)
     {
         const auto mapId = routeMapId (assignmentId, m);
         auto& map = *values[(size_t) mapId];
+        touchRouting (mapId);
 
         for (int slot = 0; slot < numModSources; ++slot)
         {
@@ -343,6 +349,8 @@ void VoiceEngine::clearTargetAssignment (int assignmentId, int oldTargetId)
 
 void VoiceEngine::clearSlot (ModValue& v, int slot, bool keepLists)
 {
+    touchRouting (v.id);
+
     if (auto* route = v.routeSlots[(size_t) slot].get())
         deactivate (*route);
 
@@ -514,15 +522,75 @@ void VoiceEngine::setSourceFlags (RoutedVoice& voice) const
     }
 }
 
+void VoiceEngine::touchRouting (int id) noexcept
+{
+    if (id >= 0 && id < numParameters)
+        routingTouched.set ((size_t) id);
+}
+
 void VoiceEngine::rebuildModulationRouting()
 {
     modulated.reset();
-    const auto cyclic = findCyclicRoutes();
-    const bool unisonRoutesOff = master (unisonVoices).mapped == 1.0f;
+    cyclicRoutes = findCyclicRoutes();
+    unisonRoutesWereOff = master (unisonVoices).mapped == 1.0f;
 
     for (int id = 0; id < numParameters; ++id)
-        buildChains (*values[(size_t) id], id, cyclic, unisonRoutesOff);
+        buildChains (*values[(size_t) id], id, cyclicRoutes, unisonRoutesWereOff);
 
+    setRoutingFlags (ParameterSet().set());
+    routingTouched.reset();
+    routingBuilt = true;
+}
+
+void VoiceEngine::rebuildTouchedRouting()
+{
+    if (! routingBuilt || unisonRoutesWereOff != (master (unisonVoices).mapped == 1.0f))
+    {
+        rebuildModulationRouting();
+        return;
+    }
+
+    // A route that joins or leaves a ring changes whether its target map's chains take it.
+    const auto cyclic = findCyclicRoutes();
+    const auto ringsChanged = cyclic ^ cyclicRoutes;
+    cyclicRoutes = cyclic;
+
+    for (int a = 0; a < numParameters; ++a)
+        if (ringsChanged[(size_t) a])
+            touchRouting (validTarget (values[(size_t) a]->choice));
+
+    const auto before = modulated;
+
+    for (int id = 0; id < numParameters; ++id)
+        if (routingTouched[(size_t) id])
+            buildChains (*values[(size_t) id], id, cyclicRoutes, unisonRoutesWereOff);
+
+    // Besides the routes on the rebuilt values, those whose maps changed their flag: a
+    // route's voice copies sit on its target, in its source's slot.
+    const auto changed = modulated ^ before;
+
+    for (int a = 0; a < numParameters; ++a)
+    {
+        const auto& assignment = *values[(size_t) a];
+
+        if (assignment.kind != ParamKind::assignment)
+            continue;
+
+        for (int m = 0; m < TRouteModder::numMaps; ++m)
+        {
+            const auto mapId = routeMapId (a, m);
+
+            if (mapId < numParameters && changed[(size_t) mapId])
+                touchRouting (validTarget (assignment.choice));
+        }
+    }
+
+    setRoutingFlags (routingTouched);
+    routingTouched.reset();
+}
+
+void VoiceEngine::setRoutingFlags (const ParameterSet& routedValues)
+{
     for (auto* voice : routedVoices)
         if (voice != nullptr)
             voice->setModulatedFlags (modulated);
@@ -542,12 +610,17 @@ void VoiceEngine::rebuildModulationRouting()
         state.rate.modulated = modulated[(size_t) lfo[EngineLfo::rate].id];
     }
 
-    for (auto* v : values)
-        for (auto* copy : v->children)
+    for (int id = 0; id < numParameters; ++id)
+    {
+        if (! routedValues[(size_t) id])
+            continue;
+
+        for (auto* copy : values[(size_t) id]->children)
             for (auto& slot : copy->routeSlots)
                 if (slot != nullptr && slot->active)
                     if (auto* route = asRoute (slot.get()))
                         setMapFlags (*route);
+    }
 
     for (auto* voice : routedVoices)
         if (voice != nullptr)
@@ -660,6 +733,7 @@ void VoiceEngine::markFreeClosure (ParameterSet frontier, std::bitset<ModSource:
 
                     if (! route->active)
                     {
+                        touchRouting (g);
                         route->bind (assignment->routeIndex, engineMaps (assignment->id));
                         route->active = true;
 
@@ -688,6 +762,7 @@ void VoiceEngine::markFreeClosure (ParameterSet frontier, std::bitset<ModSource:
 void VoiceEngine::handBackFreeRoute (ModValue& x, int lfoIndex, TLFOModderFree& route)
 {
     route.active = false;
+    touchRouting (x.id);
     const auto slot = ModSource::lfo1 + lfoIndex;
     const auto assignmentId = lfos[(size_t) lfoIndex]->assignments[(size_t) route.routeIndex]->id;
 
