@@ -69,6 +69,32 @@ bool ProcessorLock::tryEnterWrite() const noexcept
     return true;
 }
 
+namespace
+{
+    template <typename Attempt>
+    bool retryUntil (std::chrono::steady_clock::time_point deadline, Attempt&& attempt) noexcept
+    {
+        for (;;)
+        {
+            if (attempt())
+                return true;
+
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+        }
+    }
+}
+
+bool ProcessorLock::tryEnterReadUntil (std::chrono::steady_clock::time_point deadline) const noexcept
+{
+    return retryUntil (deadline, [this] { return tryEnterRead(); });
+}
+
+bool ProcessorLock::tryEnterWriteUntil (std::chrono::steady_clock::time_point deadline) const noexcept
+{
+    return retryUntil (deadline, [this] { return tryEnterWrite(); });
+}
+
 void ProcessorLock::exitWrite() const noexcept
 {
     tellReleased();

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 /** One of the processor's two reader/writer locks: JUCE's lock, re-entrant for the
@@ -39,6 +40,12 @@ public:
     void enterWrite() const noexcept;
     bool tryEnterWrite() const noexcept;
     void exitWrite() const noexcept;
+
+    /** Tries again and again until the lock is taken or the deadline has passed: the
+        audio thread's way past another thread's holds, which last microseconds, without
+        ever waiting longer than it can afford. */
+    bool tryEnterReadUntil (std::chrono::steady_clock::time_point deadline) const noexcept;
+    bool tryEnterWriteUntil (std::chrono::steady_clock::time_point deadline) const noexcept;
 
     /** Whether the calling thread holds the lock for writing. */
     bool isWrittenByThisThread() const noexcept     { return writer.load() == std::this_thread::get_id(); }

@@ -88,12 +88,13 @@ void ZphsynthAAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
 
     ++blocksProcessed;
+    const auto lockDeadline = lockRetryDeadline (buffer.getNumSamples());
 
     if (! midiMessages.isEmpty() || ! carriedEvents.isEmpty())
     {
-        if (programLock.tryEnterWrite())
+        if (programLock.tryEnterWriteUntil (lockDeadline))
         {
-            if (controlLock.tryEnterWrite())
+            if (controlLock.tryEnterWriteUntil (lockDeadline))
             {
                 carriedEvents.deliver (*blockScheduler, blocksProcessed);
                 renderBlock (buffer, midiMessages);
@@ -111,11 +112,27 @@ void ZphsynthAAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         midiMessages.clear();
     }
 
-    if (programLock.tryEnterRead())
+    if (programLock.tryEnterReadUntil (lockDeadline))
     {
         renderBlock (buffer, midiMessages);
         programLock.exitRead();
     }
+}
+
+std::chrono::steady_clock::time_point ZphsynthAAudioProcessor::lockRetryDeadline (int frames) const
+{
+    // A host thread holds the locks for microseconds at a time (a value change well under
+    // one, a route change tens, a program change a few hundred); trying again for a small
+    // share of the block keeps most such holds from silencing the block, and never costs
+    // the block more than that share.
+    constexpr double shareOfBlock = 1.0 / 16.0;
+    constexpr double longestRetrySeconds = 200.0e-6;
+
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const auto seconds = juce::jmin (longestRetrySeconds, frames / rate * shareOfBlock);
+
+    return std::chrono::steady_clock::now()
+         + std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds));
 }
 
 void ZphsynthAAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

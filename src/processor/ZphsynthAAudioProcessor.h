@@ -323,6 +323,9 @@ private:
     // Audio
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
 
+    /** How long the audio thread may go on trying for its locks in a block of frames. */
+    std::chrono::steady_clock::time_point lockRetryDeadline (int frames) const;
+
     //==============================================================================
     ParameterModel model;
     PinkNoise pinkNoise;

@@ -1,0 +1,103 @@
+#include "processor/ProcessorTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;      // the audio thread may try for its locks for up to 200 us
+
+    /** A processor with a note sounding, and another thread that holds its program lock
+        for writing, as a host's parameter change does, while the audio thread renders. */
+    class LockRetry : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            processor = std::make_unique<ZphsynthAAudioProcessor>();
+            processor->prepareToPlay (sampleRate, blockSize);
+
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            processor->processBlock (buffer, midi);
+            ASSERT_FALSE (renderIsSilent()) << "the note must sound before the lock is held";
+        }
+
+        bool renderIsSilent()
+        {
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            return buffer.getMagnitude (0, blockSize) == 0.0f;
+        }
+
+        struct BlockDuringHold
+        {
+            bool silent = false;
+            bool returnedBeforeRelease = false;
+        };
+
+        /** Renders one block while another thread holds the program lock for hold. */
+        BlockDuringHold renderDuringHold (Clock::duration hold)
+        {
+            std::atomic<bool> taken { false }, released { false };
+
+            std::thread holder ([&]
+            {
+                auto& lock = processor->getProgramLock();
+                lock.enterWrite();
+                taken = true;
+                const auto until = Clock::now() + hold;
+
+                while (Clock::now() < until)
+                    continue;
+
+                released = true;
+                lock.exitWrite();
+            });
+
+            while (! taken)
+                std::this_thread::yield();
+
+            BlockDuringHold result;
+            result.silent = renderIsSilent();
+            result.returnedBeforeRelease = ! released;
+            holder.join();
+            return result;
+        }
+
+        std::unique_ptr<ZphsynthAAudioProcessor> processor;
+        juce::AudioBuffer<float> buffer { 2, blockSize };
+    };
+
+    // A hold as short as a host's value change is waited out; a machine that takes the
+    // holder's processor away for longer may still cost a block, so most blocks must sound.
+    TEST_F (LockRetry, ABlockMetByAShortHoldStillSounds)
+    {
+        constexpr int trials = 9;
+        int sounding = 0;
+
+        for (int i = 0; i < trials; ++i)
+            if (! renderDuringHold (std::chrono::microseconds (10)).silent)
+                ++sounding;
+
+        EXPECT_GT (sounding, trials / 2);
+    }
+
+    // A long hold is not waited for: the block comes out silent while the lock is still
+    // held, and the next block sounds again.
+    TEST_F (LockRetry, ABlockMetByALongHoldGivesUpAndIsSilent)
+    {
+        const auto block = renderDuringHold (std::chrono::milliseconds (200));
+
+        EXPECT_TRUE (block.silent);
+        EXPECT_TRUE (block.returnedBeforeRelease);
+        EXPECT_FALSE (renderIsSilent());
+    }
+}
