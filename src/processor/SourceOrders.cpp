@@ -6,6 +6,10 @@ namespace
 {
     const std::vector<int> noOrder;
 
+    // Room for the orders of most programs at the first edit, so that building a program's
+    // table one parameter at a time does not grow it again and again.
+    constexpr size_t typicalOrderedParameters = 8;
+
     bool entryBefore (const std::pair<int, std::vector<int>>& entry, int parameterId) noexcept
     {
         return entry.first < parameterId;
@@ -33,7 +37,15 @@ std::vector<int>& SourceOrders::edit (int parameterId)
     auto entry = position (parameterId);
 
     if (entry == entries.end() || entry->first != parameterId)
+    {
+        if (entries.capacity() == 0)
+        {
+            entries.reserve (typicalOrderedParameters);
+            entry = entries.begin();
+        }
+
         entry = entries.emplace (entry, parameterId, std::vector<int>());
+    }
 
     return entry->second;
 }
