@@ -165,7 +165,7 @@ namespace FactoryBankTables
                 if (! in.read (id) || ! ProgramReader::isValidParameterId (id) || ! in.readCount (slots))
                     return false;
 
-                auto& order = tables.orders[(size_t) id];
+                auto& order = tables.orders.edit (id);
                 order.resize (slots);
 
                 for (auto& slot : order)
@@ -220,26 +220,16 @@ namespace FactoryBankTables
                 out.writeInt (mute.slot);
             }
 
-            int orders = 0;
+            out.writeInt (tables.orders.countOrdered());
 
-            for (const auto& order : tables.orders)
-                orders += order.empty() ? 0 : 1;
-
-            out.writeInt (orders);
-
-            for (int id = 0; id < numParameters; ++id)
+            tables.orders.forEachOrder ([&out] (int id, const std::vector<int>& order)
             {
-                const auto& order = tables.orders[(size_t) id];
-
-                if (order.empty())
-                    continue;
-
                 out.writeInt (id);
                 writeCount (out, order.size());
 
                 for (auto slot : order)
                     out.writeInt (slot);
-            }
+            });
         }
 
         return out.getMemoryBlock();

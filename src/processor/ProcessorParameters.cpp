@@ -23,15 +23,6 @@ namespace
     {
         return parameterId >= 0 && parameterId < numParameters;
     }
-
-    template <typename List, typename Item>
-    void removeFirst (List& list, const Item& item)
-    {
-        const auto found = std::find (list.begin(), list.end(), item);
-
-        if (found != list.end())
-            list.erase (found);
-    }
 }
 
 int ZphsynthAAudioProcessor::numMapsOfRoute (int assignmentId) const
@@ -245,7 +236,7 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
         {
             unmapControllersOfEmptyRoutes();
             routes.insertDrawerElement (assignmentId, newValue, newTarget);
-            storage.current().modderOrders[(size_t) newTarget].push_back (selector.sourceSlot);
+            storage.current().modderOrders.edit (newTarget).push_back (selector.sourceSlot);
         }
     }
 
@@ -535,7 +526,7 @@ void ZphsynthAAudioProcessor::releaseSlot (int parameterId, int slot, bool outsi
 
     if (slotExists && outsideSwitch)
     {
-        removeFirst (storage.current().modderOrders[(size_t) parameterId], slot);
+        storage.current().modderOrders.removeSlot (parameterId, slot);
 
         routes.removeMute ({ parameterId, slot });
     }

@@ -165,7 +165,7 @@ void ZphsynthAAudioProcessor::applyStoredProgram (StoredProgram& next)
     }
 
     for (int id = 0; id < numParameters; ++id)
-        synthEngine->applyStoredSourceList (id, next.modderOrders[(size_t) id]);
+        synthEngine->applyStoredSourceList (id, next.modderOrders.of (id));
 }
 
 void ZphsynthAAudioProcessor::queueSwitchNotices (StoredProgram& next, StoredProgram* previous, int newScroll, int oldScroll)
@@ -343,7 +343,7 @@ void ZphsynthAAudioProcessor::setModderOrder (int parameterId, const std::array<
     lockOwner = 5;
 
     auto& stored = storage.current();
-    auto& order = stored.modderOrders[(size_t) parameterId];
+    auto& order = stored.modderOrders.edit (parameterId);
     order.clear();
 
     for (auto slot : slots)
@@ -449,7 +449,7 @@ std::vector<int> ZphsynthAAudioProcessor::getModderOrder (int parameterId)
         return {};
 
     const ProcessorLock::ScopedRead scope (programLock);
-    return storage.hasCurrent() ? storage.current().modderOrders[(size_t) parameterId] : std::vector<int>();
+    return storage.hasCurrent() ? storage.current().modderOrders.of (parameterId) : std::vector<int>();
 }
 
 void ZphsynthAAudioProcessor::setDrawerScroll (int offset)

@@ -488,9 +488,10 @@ void ZphsynthAAudioProcessor::takeStateSnapshot (StateSnapshot& snapshot)
             copy.revertDrawerIds = stored.revertDrawerIds;
             copy.revertDrawerValues = stored.revertDrawerValues;
 
-            for (int id = 0; id < numParameters; ++id)
-                if (! stored.revertModderOrders[(size_t) id].empty())
-                    copy.revertOrders.emplace_back (id, stored.revertModderOrders[(size_t) id]);
+            stored.revertModderOrders.forEachOrder ([&copy] (int id, const std::vector<int>& order)
+            {
+                copy.revertOrders.emplace_back (id, order);
+            });
         }
     }
 }
@@ -681,14 +682,13 @@ void ZphsynthAAudioProcessor::applyBankRevertData (int bank, const BankRevertDat
         stored.revertDrawerValues = data.revertDrawerValues[p];
         stored.revertModderMutes = data.revertMutes[p];
 
-        for (auto& order : stored.revertModderOrders)
-            order.clear();
+        stored.revertModderOrders.clear();
 
         stored.drawerScroll = data.scrollOffsets[p];
     }
 
     for (const auto& [where, order] : data.revertOrders)
-        storage.get (bank, where.first).revertModderOrders[(size_t) where.second] = order;
+        storage.get (bank, where.first).revertModderOrders.edit (where.second) = order;
 
     // The differing flag is the state's own; the bits say where a listed program differs.
     for (int program = 0; program < programsPerBank; ++program)

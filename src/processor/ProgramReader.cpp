@@ -38,8 +38,7 @@ void ProgramReader::resetToDefaults (ProgramTables& tables) const
     tables.drawerValues.clear();
     tables.mutes.clear();
 
-    for (auto& order : tables.orders)
-        order.clear();
+    tables.orders.clear();
 }
 
 bool ProgramReader::isValidName (const juce::String& name) noexcept
@@ -229,7 +228,7 @@ bool ProgramReader::readOrders (const Element& section, ProgramTables& tables) c
             return false;
 
         const auto slots = DocumentFields::readSlotList (element->getStringAttribute (modderOrderAttribute));
-        auto& order = tables.orders[(size_t) id];
+        auto& order = tables.orders.edit (id);
         order.insert (order.end(), slots.begin(), slots.end());
 
         if (! isValidSlotList (order))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/SourceOrders.h"
 #include "processor/ZphsynthAAudioProcessor.h"
 
 #include <array>
@@ -21,7 +22,7 @@ struct ProgramTables
     std::vector<float> drawerValues;
 
     std::vector<ModderMute> mutes;
-    std::array<std::vector<int>, numParameters> orders;
+    SourceOrders orders;
 };
 
 /** Reads the sections of a program element ("Parameters", "DrawerOrder", "ModderMutes",

@@ -3,6 +3,7 @@
 #include "params/ParameterCatalogue.h"
 #include "processor/ProcessorLimits.h"
 #include "processor/RouteRecords.h"
+#include "processor/SourceOrders.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,7 +40,7 @@ struct StoredProgram
     std::vector<float> drawerValues, revertDrawerValues;
 
     std::vector<ModderMute> modderMutes, revertModderMutes;
-    std::array<std::vector<int>, numParameters> modderOrders, revertModderOrders;
+    SourceOrders modderOrders, revertModderOrders;
 
     int drawerScroll = 0;
 

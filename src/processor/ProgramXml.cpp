@@ -25,9 +25,10 @@ void ZphsynthAAudioProcessor::takeProgramSnapshot (int bank, int program, Progra
     snapshot.drawerValues = stored.drawerValues;
     snapshot.mutes = stored.modderMutes;
 
-    for (int id = 0; id < numParameters; ++id)
-        if (const auto& order = stored.modderOrders[(size_t) id]; ! order.empty())
-            snapshot.orders.emplace_back (id, order);
+    stored.modderOrders.forEachOrder ([&snapshot] (int id, const std::vector<int>& order)
+    {
+        snapshot.orders.emplace_back (id, order);
+    });
 
     // The same answers getControllerForParameter gives: the live map for the current
     // program, the first stored pair of a parameter for the others.

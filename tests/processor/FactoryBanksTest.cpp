@@ -521,7 +521,7 @@ TEST_F (FactoryBankPrograms, TheDocumentsHoldTheProgramsTheyAreKnownBy)
         for (int id = 0; id < numParameters; ++id)
         {
             EXPECT_EQ (parameter (id).defaultValue, stored.programValues[(size_t) id]) << parameter (id).name;
-            EXPECT_TRUE (stored.modderOrders[(size_t) id].empty());
+            EXPECT_TRUE (stored.modderOrders.of (id).empty());
         }
     }
 }
@@ -656,7 +656,7 @@ TEST_F (FactoryBankPrograms, EveryProgramKeepsTheRulesOfItsRoutes)
             {
                 const auto found = slotsOnTarget.find (id);
                 const auto expected = found == slotsOnTarget.end() ? std::vector<int>() : found->second;
-                EXPECT_EQ (expected, stored.modderOrders[(size_t) id]) << parameter (id).name;
+                EXPECT_EQ (expected, stored.modderOrders.of (id)) << parameter (id).name;
             }
         }
     }

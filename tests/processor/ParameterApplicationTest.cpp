@@ -77,7 +77,7 @@ TEST_F (ParameterApplication, RefusedAssignmentsAnswerWithTheStandingValue)
         const int target = c.target (*this);
         const auto standing = processor->getParameter (selector);
         const auto standingTarget = targetOf (selector);
-        const auto orders = currentStored().modderOrders[(size_t) target];
+        const auto orders = currentStored().modderOrders.of (target);
         const auto drawer = routes().drawerIds();
         forgetNoticesAndReports();
 
@@ -86,7 +86,7 @@ TEST_F (ParameterApplication, RefusedAssignmentsAnswerWithTheStandingValue)
         EXPECT_EQ (std::vector<float> { standing }, reportsOf (selector));
         EXPECT_EQ (standing, processor->getParameter (selector));
         EXPECT_EQ (standingTarget, targetOf (selector));
-        EXPECT_EQ (orders, currentStored().modderOrders[(size_t) target]);
+        EXPECT_EQ (orders, currentStored().modderOrders.of (target));
         EXPECT_EQ (drawer, routes().drawerIds());
         EXPECT_TRUE (noticesOfKind (ChangeNotice::valueChange).empty());
     }
@@ -197,13 +197,13 @@ TEST_F (ParameterApplication, AssigningAndUnassigningFollowTheModifiedBits)
     EXPECT_TRUE (stored.differsBits[drawerDiffersBit]);
     EXPECT_TRUE (stored.differsBits[ordersDifferBit]);
     EXPECT_TRUE (stored.programDiffers);
-    EXPECT_EQ (std::vector<int> { ModSource::vel }, stored.modderOrders[(size_t) lpfCutoff()]);
+    EXPECT_EQ (std::vector<int> { ModSource::vel }, stored.modderOrders.of (lpfCutoff()));
 
     unassign (selector);
 
     EXPECT_TRUE (stored.differsBits.none());
     EXPECT_FALSE (stored.programDiffers);
-    EXPECT_TRUE (stored.modderOrders[(size_t) lpfCutoff()].empty());
+    EXPECT_TRUE (stored.modderOrders.of (lpfCutoff()).empty());
     EXPECT_TRUE (stored.drawerIds.empty());
 }
 
@@ -331,7 +331,7 @@ TEST_F (ParameterApplication, SwitchesAndLoadsWriteNothingIntoStoredPrograms)
     auto& next = storedProgram (0, 1);
     storeRoute (next, a, hpfCutoff());
     next.programValues[(size_t) hpfCutoff()] = 0.6;
-    next.modderOrders[(size_t) hpfCutoff()] = { ModSource::vel };
+    next.modderOrders.edit (hpfCutoff()) = { ModSource::vel };
 
     struct Contents
     {
@@ -339,7 +339,7 @@ TEST_F (ParameterApplication, SwitchesAndLoadsWriteNothingIntoStoredPrograms)
         std::vector<int> drawerIds;
         std::vector<float> drawerValues;
         std::vector<ModderMute> mutes;
-        std::array<std::vector<int>, numParameters> orders;
+        SourceOrders orders;
         std::bitset<ProcessorLimits::parameterBitCount> differs;
         std::uint64_t revision;
 
@@ -353,7 +353,7 @@ TEST_F (ParameterApplication, SwitchesAndLoadsWriteNothingIntoStoredPrograms)
             EXPECT_EQ (drawerIds, p.drawerIds);
             EXPECT_EQ (drawerValues, p.drawerValues);
             EXPECT_EQ (mutes, p.modderMutes);
-            EXPECT_EQ (orders, p.modderOrders);
+            EXPECT_TRUE (orders == p.modderOrders);
             EXPECT_EQ (differs, p.differsBits);
             EXPECT_EQ (revision, p.documentRevision);
         }

@@ -28,7 +28,7 @@ public:
         {
             state.values.push_back (parameter (id).getValue());
             state.storedValues.push_back (processor->getParameter (id));
-            state.orders.push_back (currentStored().modderOrders[(size_t) id]);
+            state.orders.push_back (currentStored().modderOrders.of (id));
 
             for (int slot = 0; slot < numModSources; ++slot)
             {
@@ -193,7 +193,7 @@ TEST_F (ProgramChange, InitKeepsNameAndMapAndRemovesEveryRoute)
             EXPECT_EQ (parameter (id).defaultValue, parameter (id).getValue());
 
         EXPECT_EQ ((float) parameter (id).defaultValue, processor->getParameter (id));
-        EXPECT_TRUE (currentStored().modderOrders[(size_t) id].empty());
+        EXPECT_TRUE (currentStored().modderOrders.of (id).empty());
     }
 
     EXPECT_TRUE (routes().drawerIds().empty());

@@ -99,8 +99,11 @@ public:
         copy.revertDrawerValues = stored.revertDrawerValues;
         copy.mutes = stored.modderMutes;
         copy.revertMutes = stored.revertModderMutes;
-        copy.orders.assign (stored.modderOrders.begin(), stored.modderOrders.end());
-        copy.revertOrders.assign (stored.revertModderOrders.begin(), stored.revertModderOrders.end());
+        for (int id = 0; id < numParameters; ++id)
+        {
+            copy.orders.push_back (stored.modderOrders.of (id));
+            copy.revertOrders.push_back (stored.revertModderOrders.of (id));
+        }
 
         for (const auto& ring : stored.selectedRingLists)
             copy.rings.emplace_back (ring.parameterId, ring.slot);
