@@ -47,7 +47,7 @@ gtest_discover_tests(quorvane_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS
 # C library's; sanitizers bring allocators of their own.
 if(NOT WIN32 AND NOT QUORVANE_SANITIZERS)
     add_executable(quorvane_allocation_tests host/allocation/AudioThreadAllocationTest.cpp host/RawVstHost.cpp)
-    target_include_directories(quorvane_allocation_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/host
+    target_include_directories(quorvane_allocation_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/host
         ${PROJECT_SOURCE_DIR}/src/platform/vst2)
     target_link_libraries(quorvane_allocation_tests PRIVATE quorvane_engine GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
     target_compile_definitions(quorvane_allocation_tests PRIVATE QUORVANE_PLUGIN_PATH="$<TARGET_FILE:Quorvane_VST>")

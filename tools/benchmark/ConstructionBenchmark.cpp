@@ -7,6 +7,7 @@
 // figures and never fails on them.
 #include "processor/FactoryBanks.h"
 #include "processor/ZphsynthAAudioProcessor.h"
+#include "support/HeapCallHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,48 +17,23 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
-}
-
 namespace
 {
     std::atomic<long long> heapAllocations { 0 };
-
-    void* counted (void* result) noexcept
-    {
-        heapAllocations.fetch_add (1, std::memory_order_relaxed);
-        return result;
-    }
 }
 
-// Every allocation of the process, the plug-in's included, passes through these.
-extern "C"
+// Every allocation of the process, the plug-in's included, is counted.
+void* onHeapAllocation (void* block) noexcept
 {
-    void* malloc (size_t size)                           { return counted (__libc_malloc (size)); }
-    void* calloc (size_t count, size_t size)             { return counted (__libc_calloc (count, size)); }
-    void* realloc (void* block, size_t size)             { return counted (__libc_realloc (block, size)); }
-    void* memalign (size_t alignment, size_t size)       { return counted (__libc_memalign (alignment, size)); }
-    void* aligned_alloc (size_t alignment, size_t size)  { return counted (__libc_memalign (alignment, size)); }
-
-    int posix_memalign (void** result, size_t alignment, size_t size)
-    {
-        *result = counted (__libc_memalign (alignment, size));
-        return *result != nullptr ? 0 : 12;
-    }
-
-    void free (void* block)                              { __libc_free (block); }
+    heapAllocations.fetch_add (1, std::memory_order_relaxed);
+    return block;
 }
+
+void onHeapFree (void*) noexcept {}
 
 namespace
 {

@@ -3,6 +3,7 @@
 // grows while no editor drains it. The test's own allocator counts the calls of the
 // thread that plays the audio.
 #include "RawVstHost.h"
+#include "support/HeapCallHooks.h"
 
 #include "params/ParameterCatalogue.h"
 #include "params/PluginParameter.h"
@@ -12,17 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <malloc.h>
 #include <thread>
-
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
-}
 
 namespace
 {
@@ -45,28 +36,16 @@ namespace
     };
 }
 
-// Every heap call of the process, the plug-in's included, passes through these.
-extern "C"
+// Every heap call of the process, the plug-in's included, is shown to counted.
+void* onHeapAllocation (void* block) noexcept
 {
-    void* malloc (size_t size)                       { return counted (__libc_malloc (size)); }
-    void* calloc (size_t count, size_t size)         { return counted (__libc_calloc (count, size)); }
-    void* realloc (void* block, size_t size)         { return counted (__libc_realloc (block, size)); }
-    void* memalign (size_t alignment, size_t size)   { return counted (__libc_memalign (alignment, size)); }
-    void* aligned_alloc (size_t alignment, size_t size) { return counted (__libc_memalign (alignment, size)); }
+    return counted (block);
+}
 
-    int posix_memalign (void** result, size_t alignment, size_t size)
-    {
-        *result = counted (__libc_memalign (alignment, size));
-        return *result != nullptr ? 0 : 12;
-    }
-
-    void free (void* block)
-    {
-        if (block != nullptr)
-            counted (block);
-
-        __libc_free (block);
-    }
+void onHeapFree (void* block) noexcept
+{
+    if (block != nullptr)
+        counted (block);
 }
 
 namespace
