@@ -5,6 +5,9 @@ add_executable(quorvane-construction-benchmark benchmark/ConstructionBenchmark.c
 target_include_directories(quorvane-construction-benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests
     $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(quorvane-construction-benchmark PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
+if(NOT QUORVANE_SANITIZERS)
+    target_compile_definitions(quorvane-construction-benchmark PRIVATE QUORVANE_COUNT_HEAP_CALLS=1)
+endif()
 target_link_libraries(quorvane-construction-benchmark PRIVATE Quorvane quorvane_engine)
 quorvane_warnings(quorvane-construction-benchmark)
 

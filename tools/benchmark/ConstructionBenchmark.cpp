@@ -7,7 +7,6 @@
 // figures and never fails on them.
 #include "processor/FactoryBanks.h"
 #include "processor/ZphsynthAAudioProcessor.h"
-#include "support/HeapCallHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +26,10 @@ namespace
     std::atomic<long long> heapAllocations { 0 };
 }
 
+// A sanitizer's allocator must not be replaced: sanitizer builds count nothing.
+#if QUORVANE_COUNT_HEAP_CALLS
+ #include "support/HeapCallHooks.h"
+
 // Every allocation of the process, the plug-in's included, is counted.
 void* onHeapAllocation (void* block) noexcept
 {
@@ -34,6 +38,11 @@ void* onHeapAllocation (void* block) noexcept
 }
 
 void onHeapFree (void*) noexcept {}
+
+constexpr bool heapCallsCounted = true;
+#else
+constexpr bool heapCallsCounted = false;
+#endif
 
 namespace
 {
@@ -94,6 +103,9 @@ namespace
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (! heapCallsCounted)
+        std::printf ("(a sanitizer build: heap allocations are not counted and show as 0)\n");
 
     // The first construction in the process, as a host that scans plug-ins sees it.
     const auto residentBefore = residentMegabytes();
