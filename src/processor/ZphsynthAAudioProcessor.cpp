@@ -128,8 +128,9 @@ std::chrono::steady_clock::time_point ZphsynthAAudioProcessor::lockRetryDeadline
     constexpr double shareOfBlock = 1.0 / 16.0;
     constexpr double longestRetrySeconds = 200.0e-6;
 
-    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
-    const auto seconds = juce::jmin (longestRetrySeconds, frames / rate * shareOfBlock);
+    // Before the host has given a rate the block's length is unknown (frames / 0 is
+    // infinite) and the longest retry stands.
+    const auto seconds = juce::jmin (longestRetrySeconds, frames / getSampleRate() * shareOfBlock);
 
     return std::chrono::steady_clock::now()
          + std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds));
