@@ -44,6 +44,16 @@ void ProcessorLock::exitRead() const noexcept
 {
     tellReleased();
     juce::ReadWriteLock::exitRead();
+    noteReleased();
+}
+
+void ProcessorLock::noteReleased() const noexcept
+{
+    // After the release itself, so that a writer woken here finds the lock free.
+    releases.fetch_add (1);
+
+    if (sleepingWriters.load() > 0)
+        releaseWaiter.wakeAll (releases);
 }
 
 void ProcessorLock::noteWriterEntered() const noexcept
@@ -54,7 +64,20 @@ void ProcessorLock::noteWriterEntered() const noexcept
 
 void ProcessorLock::enterWrite() const noexcept
 {
-    juce::ReadWriteLock::enterWrite();
+    for (;;)
+    {
+        const auto seen = releases.load();
+
+        if (juce::ReadWriteLock::tryEnterWrite())
+            break;
+
+        // Counted before the release count is looked at again, so that a release after
+        // the failed try either sees this sleeper or is seen by it.
+        sleepingWriters.fetch_add (1);
+        releaseWaiter.waitWhileEqual (releases, seen);
+        sleepingWriters.fetch_sub (1);
+    }
+
     noteWriterEntered();
     tellTaken();
 }
@@ -103,4 +126,5 @@ void ProcessorLock::exitWrite() const noexcept
         writer.store ({});
 
     juce::ReadWriteLock::exitWrite();
+    noteReleased();
 }

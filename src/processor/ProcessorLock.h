@@ -1,13 +1,22 @@
 #pragma once
 
+#include "platform/ValueWaiter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 /** One of the processor's two reader/writer locks: JUCE's lock, re-entrant for the
     thread that holds it for writing, whose takes and releases can be watched.
+
+    A thread waiting to write does not turn readers away (JUCE's own wait does): the
+    audio thread's tries fail only while another thread really holds the lock, never
+    while one merely waits for it. A waiting writer sleeps until a release and tries
+    again, so a steady stream of readers could keep it waiting; here the readers are the
+    audio thread's blocks, which leave gaps, and short reads on the host's threads.
 
     Code that takes it through this class (or its scoped guards) tells the installed
     observer, if any, each time; a test installs one to see what runs while a thread
@@ -80,7 +89,15 @@ private:
     static void tellTaken() noexcept;
     static void tellReleased() noexcept;
 
+    void noteReleased() const noexcept;
+
     static std::atomic<Observer*> observer;
+
+    // Counts releases, so that a waiting writer sleeps only while nothing was released
+    // since its last try; wakes go out only while some writer sleeps.
+    mutable std::atomic<std::uint32_t> releases { 0 };
+    mutable std::atomic<int> sleepingWriters { 0 };
+    mutable platform::ValueWaiter releaseWaiter;
 
     // The thread that holds the lock for writing and how often it has taken it; only
     // that thread changes them.

@@ -90,6 +90,48 @@ namespace
         EXPECT_GT (sounding, trials / 2);
     }
 
+    // A host's value change that must wait for another thread's read (a state save, say)
+    // neither silences the blocks rendered meanwhile nor is lost: it lands once the read ends.
+    TEST_F (LockRetry, AValueChangeWaitingForAReaderDoesNotSilenceBlocks)
+    {
+        const int parameterId = processor->findParameterIndex ("Osc1 Cents");
+        ASSERT_GE (parameterId, 0);
+        const float newValue = processor->getParameter (parameterId) < 0.5f ? 0.75f : 0.25f;
+        std::atomic<bool> readerHolds { false }, readerLetGo { false }, changed { false };
+
+        std::thread reader ([&]
+        {
+            const ProcessorLock::ScopedRead scope (processor->getProgramLock());
+            readerHolds = true;
+
+            while (! readerLetGo)
+                std::this_thread::yield();
+        });
+
+        while (! readerHolds)
+            std::this_thread::yield();
+
+        std::thread host ([&]
+        {
+            processor->setParameter (parameterId, newValue);
+            changed = true;
+        });
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        int silentBlocks = 0;
+
+        for (int i = 0; i < 8; ++i)
+            silentBlocks += renderIsSilent() ? 1 : 0;
+
+        EXPECT_FALSE (changed) << "the change waits for the reader";
+        readerLetGo = true;
+        reader.join();
+        host.join();
+
+        EXPECT_EQ (silentBlocks, 0);
+        EXPECT_EQ (processor->getParameter (parameterId), newValue);
+    }
+
     // A long hold is not waited for: the block comes out silent while the lock is still
     // held, and the next block sounds again.
     TEST_F (LockRetry, ABlockMetByALongHoldGivesUpAndIsSilent)

@@ -387,16 +387,17 @@ namespace
     }
 
     constexpr const char* usage =
-        "usage: quorvane-lock-benchmark [--seconds S] [--fast] [--rate HZ] PLUGIN\n"
-        "  --seconds S  audio seconds per case (20)\n"
-        "  --fast       render blocks back to back instead of in real time\n"
-        "  --rate HZ    only this automation rate\n";
+        "usage: quorvane-lock-benchmark [--seconds S] [--fast] [--rate HZ] [--values-only] PLUGIN\n"
+        "  --seconds S    audio seconds per case (20)\n"
+        "  --fast         render blocks back to back instead of in real time\n"
+        "  --rate HZ      only this automation rate\n"
+        "  --values-only  only plain values, no route or program changes (for long runs)\n";
 }
 
 int main (int argc, char** argv)
 {
     double seconds = 20.0, onlyRate = 0.0;
-    bool realTime = true;
+    bool realTime = true, valuesOnly = false;
     std::string plugin;
 
     for (int i = 1; i < argc; ++i)
@@ -406,6 +407,7 @@ int main (int argc, char** argv)
         if (arg == "--seconds" && i + 1 < argc)    seconds = std::max (0.05, std::atof (argv[++i]));
         else if (arg == "--rate" && i + 1 < argc)  onlyRate = std::atof (argv[++i]);
         else if (arg == "--fast")                  realTime = false;
+        else if (arg == "--values-only")           valuesOnly = true;
         else if (arg.rfind ("--", 0) != 0)         plugin = arg;
         else                                       plugin.clear(), i = argc;
     }
@@ -428,8 +430,12 @@ int main (int argc, char** argv)
             continue;
 
         for (const auto& scenario : { Scenario { rate, false, false }, Scenario { rate, true, false }, Scenario { rate, true, true } })
-            printResult ("threads", scenario, run (plugin, scenario, seconds, realTime, false));
+            if (! valuesOnly || ! scenario.selectors)
+                printResult ("threads", scenario, run (plugin, scenario, seconds, realTime, false));
     }
+
+    if (valuesOnly)
+        return 0;
 
     const Scenario heaviest { onlyRate > 0.0 ? onlyRate : automationRates[2], true, true };
     printResult ("control", heaviest, run (plugin, heaviest, seconds, realTime, true));

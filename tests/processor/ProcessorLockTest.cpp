@@ -1,0 +1,141 @@
+#include "processor/ProcessorLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    /** Starts a thread that takes the lock for writing and holds it until told to let go. */
+    class WaitingWriter
+    {
+    public:
+        explicit WaitingWriter (const ProcessorLock& lockToTake)
+            : thread ([this, &lockToTake]
+              {
+                  lockToTake.enterWrite();
+                  holding = true;
+
+                  while (! letGo)
+                      std::this_thread::yield();
+
+                  lockToTake.exitWrite();
+              })
+        {
+        }
+
+        ~WaitingWriter()
+        {
+            letGo = true;
+            thread.join();
+        }
+
+        std::atomic<bool> holding { false }, letGo { false };
+
+    private:
+        std::thread thread;
+    };
+
+    bool becomesTrueWithin (const std::atomic<bool>& flag, std::chrono::milliseconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+
+        while (! flag && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (100us);
+
+        return flag;
+    }
+
+    // The audio thread's tries fail only while another thread holds the lock: a writer
+    // still waiting for an earlier reader does not turn them away.
+    TEST (ProcessorLock, AWaitingWriterDoesNotTurnReadersAway)
+    {
+        ProcessorLock lock;
+        std::atomic<bool> readerHolds { false }, readerLetGo { false };
+
+        std::thread reader ([&]
+        {
+            lock.enterRead();
+            readerHolds = true;
+
+            while (! readerLetGo)
+                std::this_thread::yield();
+
+            lock.exitRead();
+        });
+
+        ASSERT_TRUE (becomesTrueWithin (readerHolds, 10s));
+
+        {
+            WaitingWriter writer (lock);
+            std::this_thread::sleep_for (20ms);
+            ASSERT_FALSE (writer.holding) << "a reader still holds the lock";
+
+            EXPECT_TRUE (lock.tryEnterRead());
+            lock.exitRead();
+            EXPECT_FALSE (lock.tryEnterWrite());
+
+            readerLetGo = true;
+            reader.join();
+
+            // The last release wakes the sleeping writer.
+            EXPECT_TRUE (becomesTrueWithin (writer.holding, 10s));
+            EXPECT_FALSE (lock.tryEnterRead());
+        }
+
+        EXPECT_TRUE (lock.tryEnterWrite());
+        lock.exitWrite();
+    }
+
+    // Writers that sleep between tries are woken by every kind of release, and a writer
+    // may take the lock again, or read it, while it holds it. Thousands of hand-offs
+    // between two writers and a reader all complete: a lost wake would hang the test.
+    TEST (ProcessorLock, SleepingWritersAreWokenByEveryRelease)
+    {
+        ProcessorLock lock;
+        constexpr int rounds = 5000;
+        int shared = 0;
+
+        const auto write = [&]
+        {
+            for (int i = 0; i < rounds; ++i)
+            {
+                lock.enterWrite();
+                lock.enterWrite();
+                lock.enterRead();
+                ++shared;
+                std::this_thread::sleep_for (i % 64 == 0 ? 50us : 0us);
+                lock.exitRead();
+                lock.exitWrite();
+                lock.exitWrite();
+            }
+        };
+
+        std::atomic<bool> stopReading { false };
+
+        std::thread reader ([&]
+        {
+            while (! stopReading)
+            {
+                if (lock.tryEnterRead())
+                {
+                    std::this_thread::sleep_for (20us);
+                    lock.exitRead();
+                }
+            }
+        });
+
+        std::thread first (write), second (write);
+        first.join();
+        second.join();
+        stopReading = true;
+        reader.join();
+
+        EXPECT_EQ (shared, 2 * rounds);
+        EXPECT_FALSE (lock.isWrittenByThisThread());
+    }
+}
