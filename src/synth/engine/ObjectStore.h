@@ -22,6 +22,9 @@ public:
     template <typename T, typename... Args>
     T& create (Args&&... args)
     {
+        // Places are aligned within blocks that operator new[] aligns this far only.
+        static_assert (alignof (T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned types are not supported");
+
         auto* object = new (allocate (sizeof (T), alignof (T))) T (std::forward<Args> (args)...);
         destructors.push_back ({ object, [] (void* o) { static_cast<T*> (o)->~T(); } });
         return *object;
