@@ -4,7 +4,6 @@
 #include "params/TModder.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 /** The engine-side value of one parameter: a normalised base value, the routes that
@@ -79,8 +78,9 @@ public:
     int sourceInstance = -1;
     int sourceSlot = -1;
 
-    /** One route per modulation source slot, null where the source has none. */
-    std::array<std::unique_ptr<TModder>, routeSlotCount> routeSlots;
+    /** One route per modulation source slot, null where the source has none. Not
+        owned: a voice keeps its copies' routes in its store, the engine its own. */
+    std::array<TModder*, routeSlotCount> routeSlots {};
 
     /** The routes to apply, in order, ended by the first null. */
     std::array<TModder*, routeSlotCount + 1> chain {};

@@ -236,15 +236,13 @@ TEST_F (ModValueTest, InvalidatedCacheSeesAChangedSyncSwitch)
 TEST_F (ModValueTest, ChainAppliesRoutesInOrderUntilTheFirstNull)
 {
     ModValue v (0.3f, type (Type::Plain), engine, nullptr);
-    auto first = std::make_unique<OffsetRoute> (0.1f);
-    auto second = std::make_unique<OffsetRoute> (0.2f);
-    OffsetRoute beyondEnd (0.4f);
+    OffsetRoute first (0.1f), second (0.2f), beyondEnd (0.4f);
 
-    v.chain[0] = first.get();
-    v.chain[1] = second.get();
+    v.chain[0] = &first;
+    v.chain[1] = &second;
     v.chain[3] = &beyondEnd;
-    v.routeSlots[4] = std::move (first);
-    v.routeSlots[7] = std::move (second);
+    v.routeSlots[4] = &first;
+    v.routeSlots[7] = &second;
 
     EXPECT_FLOAT_EQ (0.6f, v.read());
     EXPECT_EQ (0, beyondEnd.calls);

@@ -84,7 +84,7 @@ namespace
         ASSERT_EQ (RoutingRig::chainOf (copy).size(), 6u);
         ASSERT_TRUE (voice.routeAt (symmetry, ModSource::vel)->muted);
 
-        auto* shared = rig.value (lfo3Rate).routeSlots[(size_t) lfo2].get();
+        auto* shared = rig.value (lfo3Rate).routeSlots[(size_t) lfo2];
         ASSERT_TRUE (shared != nullptr && shared->active);
         ASSERT_EQ (RoutingRig::chainOf (voice.copyOf (lfo3Rate)), (std::vector<TModder*> { shared }));
 

@@ -228,7 +228,7 @@ namespace
             const auto target = c.freeRunning ? rig.lfo (1, EngineLfo::rate) : rig.osc1 (OscValueGroup::pan);
             rig.route (ModSource::lfo1, 0, target);
             engine.setParameterValue (rig.map (ModSource::lfo1, 0, RoutePart::phaseOffset), c.offset, false, false);
-            const auto* engineWide = rig.value (target).routeSlots[(size_t) ModSource::lfo1].get();
+            const auto* engineWide = rig.value (target).routeSlots[(size_t) ModSource::lfo1];
             ASSERT_EQ (engineWide != nullptr && engineWide->active, c.freeRunning);
 
             // The LFO somewhere inside its first cycle: the engine's after one run, the voice's at 0.4.

@@ -35,10 +35,10 @@ namespace
 
             for (int s = 0; s < numModSources; ++s)
             {
-                names[v.routeSlots[(size_t) s].get()] = std::to_string (id) + "/e/" + std::to_string (s);
+                names[v.routeSlots[(size_t) s]] = std::to_string (id) + "/e/" + std::to_string (s);
 
                 for (size_t c = 0; c < v.children.size(); ++c)
-                    names[v.children[c]->routeSlots[(size_t) s].get()] = std::to_string (id) + "/" + std::to_string (c) + "/" + std::to_string (s);
+                    names[v.children[c]->routeSlots[(size_t) s]] = std::to_string (id) + "/" + std::to_string (c) + "/" + std::to_string (s);
             }
         }
 
@@ -81,9 +81,9 @@ namespace
             {
                 line += "| " + chain (*copy);
 
-                for (const auto& slot : copy->routeSlots)
+                for (auto* slot : copy->routeSlots)
                     if (slot != nullptr)
-                        line += mapFlags (slot.get());
+                        line += mapFlags (slot);
             }
 
             lines.push_back (line);
@@ -117,9 +117,9 @@ namespace
                              + (state.wavetype.modulated ? "1" : "0") + (state.rate.modulated ? "1" : "0");
 
             for (auto setting : { EngineLfo::rate, EngineLfo::swing, EngineLfo::wavetype })
-                for (const auto& slot : lfo[setting].routeSlots)
+                for (auto* slot : lfo[setting].routeSlots)
                     if (slot != nullptr)
-                        line += mapFlags (slot.get());
+                        line += mapFlags (slot);
 
             lines.push_back (line);
         }

@@ -216,7 +216,7 @@ namespace
         {
             for (int slot = 0; slot < numModSources; ++slot)
             {
-                auto* route = rig.value (id).routeSlots[(size_t) slot].get();
+                auto* route = rig.value (id).routeSlots[(size_t) slot];
 
                 if (route == nullptr)
                     continue;
@@ -240,7 +240,7 @@ namespace
         rig.route (lfo1, 0, rate2);
         engine.setRouteMuted (rate2, lfo1, true);
 
-        auto* shared = rig.value (rate2).routeSlots[(size_t) lfo1].get();
+        auto* shared = rig.value (rate2).routeSlots[(size_t) lfo1];
         ASSERT_TRUE (shared->active);
         EXPECT_TRUE (shared->muted);
         EXPECT_EQ (RoutingRig::chainOf (rig.value (rate2)), (std::vector<TModder*> { shared }));

@@ -6,6 +6,7 @@
 #include "synth/modulation/RoutedVoice.h"
 #include "synth/modulation/TModderKinds.h"
 #include "synth/modulation/VoiceLfo.h"
+#include "synth/modulation/VoiceRouteSet.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +84,11 @@ namespace routing_test
 
             for (auto* copy : copies)
                 if (copy != nullptr)
-                    addVoiceRoutes (*copy, routeSources);
+                    addVoiceRoutes (*copy, routeSources, routeStore);
 
             const auto addMapRoutes = [this] (RouteCopies& routes)
             {
-                routes.forEachMap ([this] (ModValue& map) { addVoiceRoutes (map, routeSources); });
+                routes.forEachMap ([this] (ModValue& map) { addVoiceRoutes (map, routeSources, routeStore); });
             };
 
             for (auto* routes : { &unDet.routes, &rand.routes, &key.routes, &vel.routes })
@@ -114,7 +115,7 @@ namespace routing_test
             return *engine.values[(size_t) id]->children[(size_t) index];
         }
 
-        TModder* routeAt (int id, int slot)     { return copyOf (id).routeSlots[(size_t) slot].get(); }
+        TModder* routeAt (int id, int slot)     { return copyOf (id).routeSlots[(size_t) slot]; }
 
         void setModulatedFlags (const ModulatedSet& bits) override     { flags = bits; ++flagUpdates; }
 
@@ -174,6 +175,7 @@ namespace routing_test
 
         std::vector<std::unique_ptr<ModValue>> ownCopies;
         std::array<ModValue*, numParameters> copies {};
+        ObjectStore routeStore { size_t (1) << 18, 640 };   // last, so that the routes go first
     };
 
     /** An engine of routing voices, its ThumbMaster and helpers to route. */

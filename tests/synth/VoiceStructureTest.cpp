@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace voice_test;
 
 TEST (VoiceStructure, EveryRoutedValueHasOneCopyPerVoiceWithARoutePerSlot)
@@ -11,6 +13,8 @@ TEST (VoiceStructure, EveryRoutedValueHasOneCopyPerVoiceWithARoutePerSlot)
     SynthRig rig;
     const auto& engine = rig.engine.getVoiceEngine();
     int routeCarriers = 0;
+    std::set<const TModder*> routes;   // every copy's slot has a route object of its own
+    size_t slotsFilled = 0;
 
     for (int id = 0; id < numParameters; ++id)
     {
@@ -35,15 +39,18 @@ TEST (VoiceStructure, EveryRoutedValueHasOneCopyPerVoiceWithARoutePerSlot)
                 EXPECT_EQ (own, copy) << id << " " << v;
             }
 
-            for (const auto& route : copy->routeSlots)
+            for (const auto* route : copy->routeSlots)
             {
                 ASSERT_NE (nullptr, route) << id;
                 EXPECT_FALSE (route->active);
+                routes.insert (route);
+                ++slotsFilled;
             }
         }
     }
 
     EXPECT_EQ (568, routeCarriers);
+    EXPECT_EQ (slotsFilled, routes.size());
 }
 
 TEST (VoiceStructure, PlainSettingsAndMasterValuesAreReadEngineWide)
@@ -56,7 +63,7 @@ TEST (VoiceStructure, PlainSettingsAndMasterValuesAreReadEngineWide)
         const auto* copy = values.copyOf (parameterId (name));
         ASSERT_NE (nullptr, copy) << name;
 
-        for (const auto& route : copy->routeSlots)
+        for (const auto* route : copy->routeSlots)
             EXPECT_EQ (nullptr, route) << name;
     }
 

@@ -26,6 +26,12 @@ namespace
     constexpr double limiterSmoothingFloor = 0.5;
     constexpr float cutoffStepFloor = 0.75f;
 
+    // The free LFO routes, one per LFO for each LFO's Rate, Swing, Wavetype and route
+    // maps, fill one block.
+    constexpr size_t freeRouteValuesPerLfo = 3 + 4 * routesPerSource;
+    constexpr size_t expectedFreeRoutes = ModSource::numLfos * ModSource::numLfos * freeRouteValuesPerLfo;
+    constexpr size_t freeRouteBlockBytes = expectedFreeRoutes * sizeof (TLFOModderFree) + alignof (TLFOModderFree);
+
     float perSample (double ratePerSecond, float sampleRate)
     {
         return static_cast<float> (ratePerSecond / static_cast<double> (sampleRate));
@@ -48,7 +54,8 @@ void StepEventList::append (const StepEvent& e) noexcept
 
 //==============================================================================
 VoiceEngine::VoiceEngine (ThumbMaster& ownerToUse, VoiceFactory createVoice)
-    : owner (ownerToUse)
+    : owner (ownerToUse),
+      freeRoutes (freeRouteBlockBytes, expectedFreeRoutes)
 {
     assert (createVoice != nullptr);
 

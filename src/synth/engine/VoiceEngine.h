@@ -9,6 +9,7 @@
 #include "synth/engine/EngineVoice.h"
 #include "synth/engine/GlobalValueGroup.h"
 #include "synth/engine/GroupRenderer.h"
+#include "synth/engine/ObjectStore.h"
 #include "synth/engine/SourceValueSets.h"
 #include "synth/modulation/EngineLfoState.h"
 #include "synth/modulation/ModulationTiming.h"
@@ -367,6 +368,11 @@ private:
 
     ThumbMaster& owner;
     int idCounter = 0;
+
+    /** The free LFO routes of the LFO values, built once with the engine. After the LFO
+        values and states they read, before the voices whose chains hold them. */
+    ObjectStore freeRoutes;
+
     std::array<std::unique_ptr<ModValue>, numMasterSettings> masterValues;
     std::array<std::unique_ptr<EngineVoice>, numVoices> voices;
 

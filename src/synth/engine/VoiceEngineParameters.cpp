@@ -337,7 +337,7 @@ void VoiceEngine::bindVoiceRoutes (int targetId, int assignmentId)
 
     for (size_t i = 0; i < target.children.size(); ++i)
     {
-        auto* own = target.children[i]->routeSlots[(size_t) slot].get();
+        auto* own = target.children[i]->routeSlots[(size_t) slot];
         auto* route = asRoute (own);
 
         if (route == nullptr)
@@ -408,7 +408,7 @@ void VoiceEngine::refreshGainDrive()
 
             // Mutes are the same in every voice; the first voice's copy tells.
             const auto& copies = values[(size_t) target]->children;
-            const auto* route = copies.empty() ? nullptr : copies.front()->routeSlots[(size_t) set.slot].get();
+            const auto* route = copies.empty() ? nullptr : copies.front()->routeSlots[(size_t) set.slot];
             drives = drives || route == nullptr || ! route->muted;
         }
 
@@ -426,11 +426,11 @@ void VoiceEngine::setRouteMuted (int id, int slot, bool muted)
 
     auto& v = *values[(size_t) id];
 
-    if (auto* route = v.routeSlots[(size_t) slot].get())
+    if (auto* route = v.routeSlots[(size_t) slot])
         route->muted = muted;
 
     for (auto* copy : v.children)
-        if (auto* route = copy->routeSlots[(size_t) slot].get())
+        if (auto* route = copy->routeSlots[(size_t) slot])
             route->muted = muted;
 
     refreshGainDrive();

@@ -71,7 +71,7 @@ void VoiceEngine::createFreeRoutes()
         forEachFreeRouteValue (*lfo, [this] (ModValue& v)
         {
             for (int d = 0; d < lfoSlotCount; ++d)
-                v.routeSlots[(size_t) (ModSource::lfo1 + d)] = std::make_unique<TLFOModderFree> (*lfoStates[(size_t) d], d);
+                v.routeSlots[(size_t) (ModSource::lfo1 + d)] = &freeRoutes.create<TLFOModderFree> (*lfoStates[(size_t) d], d);
         });
     }
 }
@@ -90,7 +90,7 @@ void VoiceEngine::forEachFreeRouteValue (EngineLfo& lfo, Function&& f)
 
 TLFOModderFree* VoiceEngine::freeRouteAt (ModValue& v, int slot) noexcept
 {
-    return dynamic_cast<TLFOModderFree*> (v.routeSlots[(size_t) slot].get());
+    return dynamic_cast<TLFOModderFree*> (v.routeSlots[(size_t) slot]);
 }
 
 //==============================================================================
@@ -304,7 +304,7 @@ void VoiceEngine::clearTargetAssignment (int assignmentId, int oldTargetId)
 
         for (int slot = 0; slot < numModSources; ++slot)
         {
-            if (auto* route = map.routeSlots[(size_t) slot].get())
+            if (auto* route = map.routeSlots[(size_t) slot])
             {
                 deactivate (*route);
 
@@ -314,7 +314,7 @@ void VoiceEngine::clearTargetAssignment (int assignmentId, int oldTargetId)
         }
 
         for (auto* copy : map.children)
-            for (auto& route : copy->routeSlots)
+            for (auto* route : copy->routeSlots)
                 if (route != nullptr)
                     deactivate (*route);
     }
@@ -351,14 +351,14 @@ void VoiceEngine::clearSlot (ModValue& v, int slot, bool keepLists)
 {
     touchRouting (v.id);
 
-    if (auto* route = v.routeSlots[(size_t) slot].get())
+    if (auto* route = v.routeSlots[(size_t) slot])
         deactivate (*route);
 
     if (! keepLists)
         removeFromSourceList (v.id, slot);
 
     for (auto* copy : v.children)
-        if (auto* route = copy->routeSlots[(size_t) slot].get())
+        if (auto* route = copy->routeSlots[(size_t) slot])
             deactivate (*route);
 }
 
@@ -440,7 +440,7 @@ void VoiceEngine::buildChains (ModValue& v, int id, const ParameterSet& cyclic, 
 
     const auto engineRoute = [&v] (int slot) -> TModder*
     {
-        auto* route = v.routeSlots[(size_t) slot].get();
+        auto* route = v.routeSlots[(size_t) slot];
         return route != nullptr && route->active ? route : nullptr;
     };
 
@@ -470,7 +470,7 @@ void VoiceEngine::buildChains (ModValue& v, int id, const ParameterSet& cyclic, 
 
             if (route == nullptr)
             {
-                auto* own = copy->routeSlots[(size_t) slot].get();
+                auto* own = copy->routeSlots[(size_t) slot];
                 route = own != nullptr && own->active ? own : nullptr;
             }
 
@@ -616,9 +616,9 @@ void VoiceEngine::setRoutingFlags (const ParameterSet& routedValues)
             continue;
 
         for (auto* copy : values[(size_t) id]->children)
-            for (auto& slot : copy->routeSlots)
+            for (auto* slot : copy->routeSlots)
                 if (slot != nullptr && slot->active)
-                    if (auto* route = asRoute (slot.get()))
+                    if (auto* route = asRoute (slot))
                         setMapFlags (*route);
     }
 
@@ -739,7 +739,7 @@ void VoiceEngine::markFreeClosure (ParameterSet frontier, std::bitset<ModSource:
 
                         for (auto* copy : target.children)
                         {
-                            if (auto* own = copy->routeSlots[(size_t) slot].get())
+                            if (auto* own = copy->routeSlots[(size_t) slot])
                             {
                                 route->muted = own->muted;
                                 deactivate (*own);
@@ -768,7 +768,7 @@ void VoiceEngine::handBackFreeRoute (ModValue& x, int lfoIndex, TLFOModderFree& 
 
     for (size_t i = 0; i < x.children.size(); ++i)
     {
-        if (auto* own = asRoute (x.children[i]->routeSlots[(size_t) slot].get()))
+        if (auto* own = asRoute (x.children[i]->routeSlots[(size_t) slot]))
         {
             own->bind (route.routeIndex, voiceMaps (assignmentId, i));
             own->active = true;

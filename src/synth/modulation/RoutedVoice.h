@@ -14,7 +14,8 @@ using ModulatedSet = std::bitset<numParameters>;
     copies (which it finds as the children of the engine values, copy i belonging to
     voice i). A synthesising voice derives from it next to its voice base, fills
     routeSources in its constructor, and puts the routes on its copies with
-    addVoiceRoutes. The engine calls it only while no render runs. */
+    addVoiceRoutes, keeping them in a store of its own that goes before the copies and
+    sources. The engine calls it only while no render runs. */
 class RoutedVoice
 {
 public:

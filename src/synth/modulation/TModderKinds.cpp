@@ -3,9 +3,6 @@
 #include "synth/modulation/EngineLfoState.h"
 #include "synth/modulation/VoiceLfo.h"
 
-#include <cassert>
-#include <memory>
-
 namespace
 {
     bool holdsStill (int waveIndex) noexcept
@@ -137,24 +134,4 @@ float TRouteModder::applyChain (const std::array<TModder*, ModValue::routeSlotCo
 TRouteModder* asRoute (TModder* route) noexcept
 {
     return dynamic_cast<TRouteModder*> (route);
-}
-
-void addVoiceRoutes (ModValue& copy, const VoiceRouteSources& sources)
-{
-    assert (sources.unDet != nullptr && sources.rand != nullptr && sources.key != nullptr && sources.vel != nullptr);
-
-    auto& slots = copy.routeSlots;
-    slots[ModSource::unDet] = std::make_unique<TUnDetModder> (*sources.unDet);
-    slots[ModSource::rand] = std::make_unique<TRandModder> (*sources.rand);
-    slots[ModSource::key] = std::make_unique<TKeyModder> (*sources.key);
-    slots[ModSource::vel] = std::make_unique<TVelModder> (*sources.vel);
-
-    for (int i = 0; i < ModSource::numLfos; ++i)
-        slots[(size_t) (ModSource::lfo1 + i)] = std::make_unique<TLFOModder> (*sources.lfos[(size_t) i], i);
-
-    for (int i = 0; i < ModSource::numEnvelopes; ++i)
-        slots[(size_t) (ModSource::env1 + i)] = std::make_unique<TADSRModder> (*sources.envelopes[(size_t) i]);
-
-    for (int i = 0; i < ModSource::numOscillators; ++i)
-        slots[(size_t) (ModSource::osc1 + i)] = std::make_unique<TOscModder> (*sources.oscillators[(size_t) i]);
 }

@@ -189,7 +189,3 @@ public:
 /** The route kind of a slot, or null when the route is not one of these kinds. */
 TRouteModder* asRoute (TModder* route) noexcept;
 
-/** Puts one new route into each of the 13 slots of a voice's copy, each bound to the
-    voice's source of that slot. Called by the voice's constructor for every copy of a
-    modulatable value or route map. */
-void addVoiceRoutes (ModValue& copy, const VoiceRouteSources& sources);

@@ -6,8 +6,17 @@
 
 #include <algorithm>
 
+namespace
+{
+    size_t routeCopyCount (int numParts) noexcept
+    {
+        return (size_t) numParts * routesPerSource;
+    }
+}
+
 RouteCopies::RouteCopies (SourceValueSet& set)
-    : numParts (numRouteParts (modSourceIdentity (set.slot).modderKind))
+    : numParts (numRouteParts (modSourceIdentity (set.slot).modderKind)),
+      store (routeCopyCount (numParts) * sizeof (ModValue) + alignof (ModValue), routeCopyCount (numParts))
 {
     const SourceValueSet::RouteRun* const engineRuns[] =
         { &set.assignments, &set.lowMaps, &set.highMaps, &set.amounts, &set.phaseOffsets };
@@ -19,7 +28,7 @@ RouteCopies::RouteCopies (SourceValueSet& set)
         for (size_t route = 0; route < copies.size(); ++route)
         {
             auto& linked = *(*engineRuns[part])[route];
-            copies[route] = std::make_unique<ModValue> (linked.defaultValue, linked.mappingType, set.engine, &linked);
+            copies[route] = &store.create<ModValue> (linked.defaultValue, linked.mappingType, set.engine, &linked);
         }
     }
 }

@@ -2,9 +2,9 @@
 
 #include "params/ModValue.h"
 #include "params/ParameterCatalogue.h"
+#include "synth/engine/ObjectStore.h"
 
 #include <array>
-#include <memory>
 
 class Envelope;
 class KeyValues;
@@ -18,7 +18,8 @@ class VoiceLfo;
 
 /** A voice's linked copies of one source's route values: the Assignments and the Low
     Map, High Map and Amount runs, and for an LFO the Phase Offsets, each run indexed by
-    route. Only the base value comes from the engine value; the chain is the voice's. */
+    route. Only the base value comes from the engine value; the chain is the voice's.
+    The copies share one block of memory. */
 class RouteCopies
 {
 public:
@@ -27,7 +28,7 @@ public:
     RouteCopies (const RouteCopies&) = delete;
     RouteCopies& operator= (const RouteCopies&) = delete;
 
-    using Run = std::array<std::unique_ptr<ModValue>, routesPerSource>;
+    using Run = std::array<ModValue*, routesPerSource>;
 
     /** The copies of one route part (RoutePart order); the Phase Offsets exist for LFOs only. */
     Run& run (int part) noexcept;
@@ -44,7 +45,8 @@ public:
     const int numParts;
 
 private:
-    Run assignments, lowMaps, highMaps, amounts, phaseOffsets;
+    ObjectStore store;
+    Run assignments {}, lowMaps {}, highMaps {}, amounts {}, phaseOffsets {};
 };
 
 /** The Key source of a voice: routes read the key after the "Keytrack Curve". */

@@ -2,7 +2,14 @@
 
 #include "synth/engine/ThumbMaster.h"
 #include "synth/engine/VoiceEngine.h"
-#include "synth/modulation/TModderKinds.h"
+#include "synth/modulation/VoiceRouteSet.h"
+
+namespace
+{
+    // A voice's route sets, one per copy that carries routes, fill one block.
+    constexpr size_t expectedRouteSets = 568;
+    constexpr size_t routeBlockBytes = expectedRouteSets * sizeof (VoiceRouteSet) + alignof (VoiceRouteSet);
+}
 
 Voice::OscillatorState::OscillatorState (const OscillatorTiming& timing, VoiceEngine& engine, OscModValues& sourceValues)
     : oscillator (timing, true),
@@ -25,7 +32,8 @@ Voice::Voice (VoiceEngine& engineToUse, int voiceIndex)
       noise (engineToUse),
       ring (std::make_unique<VoiceFrame[]> (ringLength)),
       lowpass (SvFilter::Type::lowpass, filterConstants),
-      highpass (SvFilter::Type::highpass, filterConstants)
+      highpass (SvFilter::Type::highpass, filterConstants),
+      routeStore (routeBlockBytes, expectedRouteSets)
 {
     auto& global = *engine.globalValues;
     bindOscillatorValues (osc1Values, 0, global.osc1);
@@ -133,7 +141,7 @@ void Voice::buildSources()
     routeSources.oscillators = { &osc1.source, &osc2.source };
 
     // The sources' route maps first, source by source in slot order; then the voice's own values.
-    const auto addRoutes = [this] (ModValue& copy) { addVoiceRoutes (copy, routeSources); };
+    const auto addRoutes = [this] (ModValue& copy) { addVoiceRoutes (copy, routeSources, routeStore); };
     unDetSource.routes.forEachMap (addRoutes);
     randSource.routes.forEachMap (addRoutes);
     keySource.routes.forEachMap (addRoutes);
@@ -147,7 +155,7 @@ void Voice::buildSources()
 
     osc1.source.routes.forEachMap (addRoutes);
     osc2.source.routes.forEachMap (addRoutes);
-    values.addRoutes (routeSources);
+    values.addRoutes (routeSources, routeStore);
 }
 
 void Voice::setModulatedFlags (const ModulatedSet& modulated)

@@ -2,6 +2,7 @@
 
 #include "synth/engine/GlobalValueGroup.h"
 #include "synth/engine/NoteVoice.h"
+#include "synth/engine/ObjectStore.h"
 #include "synth/modulation/Envelope.h"
 #include "synth/modulation/RoutedValue.h"
 #include "synth/modulation/RoutedVoice.h"
@@ -329,4 +330,8 @@ private:
     SvFilter lowpass, highpass;
     HalfbandDecimator4 decimator;
     std::array<HalfbandDecimator, SvFilter::numLanes> laneDecimators;
+
+    // The routes of every copy, the voice's own and its sources': last, so that they go
+    // before the copies and sources they read.
+    ObjectStore routeStore;
 };

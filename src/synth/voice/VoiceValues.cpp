@@ -1,7 +1,7 @@
 #include "synth/voice/VoiceValues.h"
 
 #include "synth/engine/VoiceEngine.h"
-#include "synth/modulation/TModderKinds.h"
+#include "synth/modulation/VoiceRouteSet.h"
 
 #include <cassert>
 
@@ -15,36 +15,6 @@ namespace
     constexpr size_t expectedCopies = 80;
 }
 
-ObjectStore::ObjectStore (size_t blockBytesToUse, size_t expectedObjects)
-    : blockBytes (blockBytesToUse)
-{
-    destructors.reserve (expectedObjects);
-}
-
-ObjectStore::~ObjectStore()
-{
-    for (auto d = destructors.rbegin(); d != destructors.rend(); ++d)
-        d->destroy (d->object);
-}
-
-void* ObjectStore::allocate (size_t bytes, size_t alignment)
-{
-    assert (bytes + alignment <= blockBytes);
-
-    auto offset = (used + alignment - 1) / alignment * alignment;
-
-    if (blocks.empty() || offset + bytes > blockBytes)
-    {
-        // New blocks come from operator new[], aligned for every fundamental type.
-        blocks.push_back (std::make_unique<std::byte[]> (blockBytes));
-        offset = 0;
-    }
-
-    used = offset + bytes;
-    return blocks.back().get() + offset;
-}
-
-//==============================================================================
 VoiceValues::VoiceValues (VoiceEngine& engine)
     : store (blockBytes, expectedCopies)
 {
@@ -75,9 +45,9 @@ bool VoiceValues::carriesRoutes (const ModValue& engineValue) noexcept
     return hasCopy (engineValue) && engineValue.kind == ParamKind::modulatable;
 }
 
-void VoiceValues::addRoutes (const VoiceRouteSources& sources)
+void VoiceValues::addRoutes (const VoiceRouteSources& sources, ObjectStore& routeStore)
 {
     for (auto* copy : copies)
         if (copy != nullptr && carriesRoutes (*copy->link))
-            addVoiceRoutes (*copy, sources);
+            addVoiceRoutes (*copy, sources, routeStore);
 }
