@@ -198,22 +198,36 @@ bool ParameterModel::checkFreerunModulation (int lfoIndex, bool assumedFreerun, 
 void ParameterModel::updateModulationFlags()
 {
     for (auto* parameter : parameterTable)
+        updateModulationFlags (*parameter);
+
+    slotsChanged.reset();
+}
+
+void ParameterModel::updateChangedModulationFlags()
+{
+    for (size_t id = 0; id < slotsChanged.size(); ++id)
+        if (slotsChanged[id])
+            updateModulationFlags (*parameterTable[id]);
+
+    slotsChanged.reset();
+}
+
+void ParameterModel::updateModulationFlags (PluginParameter& parameter)
+{
+    parameter.slotActive.fill (false);
+    parameter.anyCopyActive = false;
+
+    for (auto* copy : parameter.children)
     {
-        parameter->slotActive.fill (false);
-        parameter->anyCopyActive = false;
+        copy->anySlotActive = false;
 
-        for (auto* copy : parameter->children)
+        for (size_t slot = 0; slot < copy->modders.size(); ++slot)
         {
-            copy->anySlotActive = false;
-
-            for (size_t slot = 0; slot < copy->modders.size(); ++slot)
-            {
-                copy->slotActive[slot] = isActive (copy->modders[slot]);
-                copy->anySlotActive = copy->anySlotActive || copy->slotActive[slot];
-            }
-
-            parameter->anyCopyActive = parameter->anyCopyActive || copy->anySlotActive;
+            copy->slotActive[slot] = isActive (copy->modders[slot]);
+            copy->anySlotActive = copy->anySlotActive || copy->slotActive[slot];
         }
+
+        parameter.anyCopyActive = parameter.anyCopyActive || copy->anySlotActive;
     }
 }
 

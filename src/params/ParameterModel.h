@@ -47,6 +47,14 @@ public:
     /** Recomputes every parameter's slot-activity fields from the mirror's slot objects. */
     void updateModulationFlags();
 
+    /** Marks a parameter whose slot objects were made active or inactive. */
+    void markSlotsChanged (int parameterId) noexcept    { slotsChanged.set ((size_t) parameterId); }
+
+    /** What updateModulationFlags gives, recomputing only the parameters marked since the
+        last update: a route change touches a handful of the 781, and walking every slot
+        object of every parameter costs far more than the change itself. */
+    void updateChangedModulationFlags();
+
     /** Keeps the sample rate and the logarithmic cutoff scale the cutoff texts use. */
     void setSampleRateSettings (const SampleRateSettings& settings);
 
@@ -108,4 +116,8 @@ private:
                                const CandidateRoute& candidate,
                                std::array<bool, ModSource::numLfos>* feeding,
                                std::bitset<numParameters>* collectedMaps) const;
+
+    void updateModulationFlags (PluginParameter& parameter);
+
+    std::bitset<numParameters> slotsChanged;
 };

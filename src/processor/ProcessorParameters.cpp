@@ -268,7 +268,7 @@ void ZphsynthAAudioProcessor::applyAssignment (int assignmentId, float newValue)
 
     if (outsideSwitch)
     {
-        model.updateModulationFlags();
+        model.updateChangedModulationFlags();
         storage.current().markCachedXmlDirty();
     }
 
@@ -361,6 +361,8 @@ void ZphsynthAAudioProcessor::activateRouteSlots (int assignmentId, int target)
 
         slotObject->active = true;
     }
+
+    model.markSlotsChanged (target);
 }
 
 //==============================================================================
@@ -392,7 +394,7 @@ bool ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue
     }
 
     if (request.refreshFlags)
-        model.updateModulationFlags();
+        model.updateChangedModulationFlags();
 
     if (outsideSwitch)
     {
@@ -523,6 +525,8 @@ void ZphsynthAAudioProcessor::releaseSlot (int parameterId, int slot, bool outsi
             slotExists = true;
         }
     }
+
+    model.markSlotsChanged (parameterId);
 
     if (slotExists && outsideSwitch)
     {

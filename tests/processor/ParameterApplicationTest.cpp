@@ -377,3 +377,52 @@ TEST_F (ParameterApplication, SwitchesAndLoadsWriteNothingIntoStoredPrograms)
     EXPECT_EQ (lpfCutoff(), targetOf (b));
     EXPECT_FALSE (notices().empty());
 }
+
+// The activity flags follow every route change exactly as a walk of every parameter's
+// slot objects gives them, though a change recomputes only what it touched.
+TEST_F (ParameterApplication, ActivityFlagsFollowEveryRouteChange)
+{
+    const int vel = selectorOf (ModSource::vel), key = selectorOf (ModSource::key), velSibling = selectorOf (ModSource::vel, 1);
+    const int lfo = selectorOf (ModSource::lfo1), rate = idOf ("Lfo2 Rate");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps {
+        { "assign",                      [&] { assign (vel, lpfCutoff()); } },
+        { "move",                        [&] { assign (vel, hpfCutoff()); } },
+        { "a sibling takes the target",  [&] { assign (velSibling, hpfCutoff()); } },
+        { "a second source",             [&] { assign (key, hpfCutoff()); } },
+        { "onto another route's map",    [&] { assign (vel, mapOf (key, RoutePart::amount)); } },
+        { "that route leaves",           [&] { unassign (key); } },
+        { "an LFO onto an LFO's rate",   [&] { assign (lfo, rate); } },
+        { "the target LFO runs free",    [&] { processor->setParameter (idOf ("Lfo2 Freerun"), 1.0f); } },
+        { "a full target",               [&] { fillWithRoutes (lpfCutoff()); assign (selectorOf (seventhSlot), lpfCutoff()); } },
+        { "unassign all",                [&] { for (auto s : { vel, velSibling, lfo }) unassign (s); } },
+        { "program switch and back",     [&] { assign (vel, lpfCutoff()); processor->setCurrentProgram (1); processor->setCurrentProgram (0); } },
+    };
+
+    for (const auto& [name, step] : steps)
+    {
+        step();
+
+        for (auto* p : model().parameterTable)
+        {
+            bool anyCopy = false;
+
+            for (const auto* copy : p->children)
+            {
+                bool anySlot = false;
+
+                for (size_t slot = 0; slot < copy->modders.size(); ++slot)
+                {
+                    const bool active = copy->modders[slot] != nullptr && copy->modders[slot]->active;
+                    ASSERT_EQ (active, copy->slotActive[slot]) << name << ": " << p->name << " slot " << slot;
+                    anySlot = anySlot || active;
+                }
+
+                ASSERT_EQ (anySlot, copy->anySlotActive) << name << ": " << p->name;
+                anyCopy = anyCopy || anySlot;
+            }
+
+            ASSERT_EQ (anyCopy, p->anyCopyActive) << name << ": " << p->name;
+        }
+    }
+}
