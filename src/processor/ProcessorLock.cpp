@@ -64,12 +64,32 @@ void ProcessorLock::noteWriterEntered() const noexcept
 
 void ProcessorLock::enterWrite() const noexcept
 {
-    for (;;)
+    if (! waitPolitelyToWrite())
+        juce::ReadWriteLock::enterWrite();
+
+    noteWriterEntered();
+    tellTaken();
+}
+
+bool ProcessorLock::waitPolitelyToWrite() const noexcept
+{
+    // Readers that leave no gap (a host rendering offline, back to back) would keep a
+    // polite writer out for good: once it has been woken and found the lock read again
+    // many times over a long while, it queues as JUCE's writers do and shuts new readers
+    // out until it has had its turn. One long read is waited out politely.
+    constexpr auto politeWait = std::chrono::milliseconds (20);
+    constexpr int politeRetries = 16;
+    const auto deadline = std::chrono::steady_clock::now() + politeWait;
+
+    for (int retries = 0;; ++retries)
     {
         const auto seen = releases.load();
 
         if (juce::ReadWriteLock::tryEnterWrite())
-            break;
+            return true;
+
+        if (retries >= politeRetries && std::chrono::steady_clock::now() >= deadline)
+            return false;
 
         // Counted before the release count is looked at again, so that a release after
         // the failed try either sees this sleeper or is seen by it.
@@ -77,9 +97,6 @@ void ProcessorLock::enterWrite() const noexcept
         releaseWaiter.waitWhileEqual (releases, seen);
         sleepingWriters.fetch_sub (1);
     }
-
-    noteWriterEntered();
-    tellTaken();
 }
 
 bool ProcessorLock::tryEnterWrite() const noexcept

@@ -12,11 +12,12 @@
 /** One of the processor's two reader/writer locks: JUCE's lock, re-entrant for the
     thread that holds it for writing, whose takes and releases can be watched.
 
-    A thread waiting to write does not turn readers away (JUCE's own wait does): the
-    audio thread's tries fail only while another thread really holds the lock, never
+    A thread waiting to write does not at first turn readers away (JUCE's own wait does):
+    the audio thread's tries fail only while another thread really holds the lock, not
     while one merely waits for it. A waiting writer sleeps until a release and tries
-    again, so a steady stream of readers could keep it waiting; here the readers are the
-    audio thread's blocks, which leave gaps, and short reads on the host's threads.
+    again; only if reads one after another have kept it out for a long while (rendering
+    that leaves no gaps) does it queue as JUCE's writers do, so that it cannot be kept
+    out for good.
 
     Code that takes it through this class (or its scoped guards) tells the installed
     observer, if any, each time; a test installs one to see what runs while a thread
@@ -90,6 +91,7 @@ private:
     static void tellReleased() noexcept;
 
     void noteReleased() const noexcept;
+    bool waitPolitelyToWrite() const noexcept;
 
     static std::atomic<Observer*> observer;
 

@@ -91,6 +91,101 @@ namespace
         lock.exitWrite();
     }
 
+    /** A thread that tries for a read of the lock, or ends its read, when told to. */
+    class ReaderThread
+    {
+    public:
+        explicit ReaderThread (const ProcessorLock& lockToRead)
+            : thread ([this, &lockToRead]
+              {
+                  for (;;)
+                  {
+                      const auto command = pending.load();
+
+                      if (command == quit)
+                          return;
+
+                      if (command == enter)
+                          answer = lockToRead.tryEnterRead() ? 1 : -1;
+                      else if (command == leave)
+                          lockToRead.exitRead(), answer = 1;
+                      else
+                          continue;
+
+                      pending = idle;
+                  }
+              })
+        {
+        }
+
+        ~ReaderThread()
+        {
+            pending = quit;
+            thread.join();
+        }
+
+        bool tryToEnter()   { return run (enter); }
+        void exit()         { run (leave); }
+
+    private:
+        enum Command { idle, enter, leave, quit };
+
+        bool run (Command command)
+        {
+            answer = 0;
+            pending = command;
+
+            while (pending != idle)
+                std::this_thread::yield();
+
+            return answer > 0;
+        }
+
+        std::atomic<int> pending { idle }, answer { 0 };
+        std::thread thread;
+    };
+
+    // Reads that overlap one another, so that some thread always holds the lock (a host
+    // rendering offline while another thread reads), leave a waiting writer no gap: it
+    // still gets its turn, because after a while it turns new readers away.
+    TEST (ProcessorLock, OverlappingReadsDoNotKeepAWriterOutForGood)
+    {
+        ProcessorLock lock;
+        ReaderThread readers[2] { ReaderThread (lock), ReaderThread (lock) };
+        ASSERT_TRUE (readers[0].tryToEnter());
+
+        std::atomic<bool> writerIn { false };
+        std::thread writer ([&]
+        {
+            lock.enterWrite();
+            writerIn = true;
+            lock.exitWrite();
+        });
+
+        // The holder hands over to the other reader; a refused reader leaves the lock free.
+        const auto giveUp = std::chrono::steady_clock::now() + 5s;
+        int holder = 0;
+        bool refused = false;
+
+        while (! refused && std::chrono::steady_clock::now() < giveUp)
+        {
+            std::this_thread::sleep_for (100us);
+            refused = ! readers[1 - holder].tryToEnter();
+
+            if (! refused)
+            {
+                readers[holder].exit();
+                holder = 1 - holder;
+            }
+        }
+
+        readers[holder].exit();
+
+        EXPECT_TRUE (refused);
+        EXPECT_TRUE (becomesTrueWithin (writerIn, 5s));
+        writer.join();
+    }
+
     // Writers that sleep between tries are woken by every kind of release, and a writer
     // may take the lock again, or read it, while it holds it. Thousands of hand-offs
     // between two writers and a reader all complete: a lost wake would hang the test.
