@@ -72,6 +72,9 @@ add_executable(quorvane-lock-benchmark benchmark/LockBenchmark.cpp ${PROJECT_SOU
 target_include_directories(quorvane-lock-benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests
     ${PROJECT_SOURCE_DIR}/src/platform/vst2 $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(quorvane-lock-benchmark PRIVATE $<TARGET_PROPERTY:Quorvane,COMPILE_DEFINITIONS>)
+if(NOT QUORVANE_SANITIZERS)
+    target_compile_definitions(quorvane-lock-benchmark PRIVATE QUORVANE_COUNT_HEAP_CALLS=1)
+endif()
 target_link_libraries(quorvane-lock-benchmark PRIVATE Quorvane quorvane_engine ${CMAKE_DL_LIBS} Threads::Threads)
 quorvane_warnings(quorvane-lock-benchmark)
 

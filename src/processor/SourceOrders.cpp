@@ -1,5 +1,7 @@
 #include "processor/SourceOrders.h"
 
+#include "params/ParameterCatalogue.h"
+
 #include <algorithm>
 
 namespace
@@ -45,6 +47,7 @@ std::vector<int>& SourceOrders::edit (int parameterId)
         }
 
         entry = entries.emplace (entry, parameterId, std::vector<int>());
+        entry->second.reserve (numModSources);
     }
 
     return entry->second;
@@ -59,11 +62,10 @@ void SourceOrders::removeSlot (int parameterId, int slot)
 
     auto& order = entry->second;
 
+    // An emptied order stays, as the absent one it reads as, so that the parameter's next
+    // route (a host moving a route back and forth) finds its room and allocates nothing.
     if (const auto found = std::find (order.begin(), order.end(), slot); found != order.end())
         order.erase (found);
-
-    if (order.empty())
-        entries.erase (entry);
 }
 
 int SourceOrders::countOrdered() const noexcept

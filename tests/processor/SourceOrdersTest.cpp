@@ -85,6 +85,28 @@ TEST (SourceOrders, RemovingASlotTakesItsFirstOccurrenceOnly)
     EXPECT_TRUE (orders == ordersOf ({ { 10, { 2, 1 } } }));
 }
 
+// A route moved off a parameter and back again, as host automation of a selector does,
+// finds the room its order had: the change needs no allocation under the locks.
+TEST (SourceOrders, AnOrderEmptiedAndEditedAgainKeepsItsRoom)
+{
+    SourceOrders orders;
+    orders.edit (10).push_back (4);
+    const auto* room = orders.of (10).data();
+    const auto roomSize = orders.of (10).capacity();
+
+    orders.removeSlot (10, 4);
+    EXPECT_EQ (0, orders.countOrdered());
+    EXPECT_TRUE (orders == SourceOrders());
+
+    // Room the order gave back would go to the next allocation of its size.
+    std::vector<int> otherOrder;
+    otherOrder.reserve (roomSize);
+
+    orders.edit (10).push_back (5);
+    EXPECT_EQ (room, orders.of (10).data());
+    EXPECT_EQ ((Listing { { 10, { 5 } } }), walk (orders));
+}
+
 TEST (SourceOrders, AnAssignedCopyIsIndependentAndClearForgetsAll)
 {
     auto orders = ordersOf ({ { 4, { 0 } }, { 90, { 2, 1 } } });

@@ -9,7 +9,9 @@
 // control run makes the same calls between blocks on the audio thread, where no lock is
 // ever missed, so that silence the sound itself has shows there. Last, in this process,
 // how long each kind of call holds the processor's locks, from its first take to its last
-// release. It prints its figures and never fails on them.
+// release, and how many times it takes them. Outside sanitizer builds it also counts the
+// heap allocations each call makes, through the VST interface (the plug-in's wrapper
+// included) and in process. It prints its figures and never fails on them.
 #include "host/RawVstHost.h"
 #include "processor/ZphsynthAAudioProcessor.h"
 
@@ -22,6 +24,38 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace
+{
+    // The allocations of the calling thread go here while one of its calls is measured,
+    // and those it makes while it holds a processor lock there too.
+    thread_local long* callAllocations = nullptr;
+    thread_local long* heldAllocations = nullptr;
+}
+
+// A sanitizer's allocator must not be replaced: sanitizer builds count nothing.
+#if QUORVANE_COUNT_HEAP_CALLS
+ #include "support/HeapCallHooks.h"
+
+// The plug-in library's heap calls come here too: the program's own functions take
+// precedence over the C library's for every library it loads.
+void* onHeapAllocation (void* block) noexcept
+{
+    if (callAllocations != nullptr)
+        ++*callAllocations;
+
+    if (heldAllocations != nullptr)
+        ++*heldAllocations;
+
+    return block;
+}
+
+void onHeapFree (void*) noexcept {}
+
+constexpr bool heapCallsCounted = true;
+#else
+constexpr bool heapCallsCounted = false;
+#endif
 
 namespace
 {
@@ -58,6 +92,17 @@ namespace
     {
         long blocks = 0, silent = 0;
         std::vector<double> callTimes[numCallKinds];
+        std::vector<double> allocations[numCallKinds];
+    };
+
+    /** Counts the heap allocations the calling thread makes while it lives. */
+    class AllocationCount
+    {
+    public:
+        AllocationCount()   { callAllocations = &count; }
+        ~AllocationCount()  { callAllocations = nullptr; }
+
+        long count = 0;
     };
 
     struct Targets
@@ -210,9 +255,11 @@ namespace
 
         auto makeCall = [&] (double atSeconds)
         {
+            const AllocationCount allocations;
             const auto start = Clock::now();
             const auto kind = automation.call (callsMade++, atSeconds);
             result.callTimes[kind].push_back (microsecondsSince (start));
+            result.allocations[kind].push_back ((double) allocations.count);
         };
 
         std::thread automator;
@@ -274,6 +321,16 @@ namespace
         return result;
     }
 
+    /** Ends a line of call figures with the allocations per call, where they are counted. */
+    void printAllocations (const std::vector<double>& allocations)
+    {
+        if (heapCallsCounted && ! allocations.empty())
+            std::printf ("   allocations p50 %.0f, worst %.0f", percentile (allocations, 0.5),
+                         *std::max_element (allocations.begin(), allocations.end()));
+
+        std::printf ("\n");
+    }
+
     void printResult (const char* label, const Scenario& s, const Result& r)
     {
         const auto per100k = r.blocks > 0 ? (double) r.silent * 100000.0 / (double) r.blocks : 0.0;
@@ -284,10 +341,13 @@ namespace
         {
             const auto& times = r.callTimes[kind];
 
-            if (! times.empty())
-                std::printf ("           %-22s %7zu calls   p50 %9.1f us   p99 %9.1f us   worst %9.1f us\n",
-                             callKindNames[kind], times.size(), percentile (times, 0.5), percentile (times, 0.99),
-                             *std::max_element (times.begin(), times.end()));
+            if (times.empty())
+                continue;
+
+            std::printf ("           %-22s %7zu calls   p50 %9.1f us   p99 %9.1f us   worst %9.1f us",
+                         callKindNames[kind], times.size(), percentile (times, 0.5), percentile (times, 0.99),
+                         *std::max_element (times.begin(), times.end()));
+            printAllocations (r.allocations[kind]);
         }
     }
 
@@ -301,19 +361,28 @@ namespace
 
         void lockTaken() override
         {
+            ++taken;
+
             if (depth++ == 0)
+            {
+                heldAllocations = &allocationsHeld;
                 start = Clock::now();
+            }
         }
 
         void lockReleased() override
         {
             if (--depth == 0)
+            {
+                heldAllocations = nullptr;
                 holds.push_back (microsecondsSince (start));
+            }
         }
 
         void workOutsideLocks() override {}
 
         std::vector<double> holds;
+        long taken = 0, allocationsHeld = 0;
 
     private:
         int depth = 0;
@@ -335,6 +404,11 @@ namespace
 
         const auto id = [&processor] (const char* name) { return processor.findParameterIndex (name); };
         const auto selector = id (selectorName);
+        std::vector<int> automated;
+
+        for (const auto* name : automatedNames)
+            automated.push_back (id (name));
+
         std::vector<float> routeValues;
 
         for (const auto* name : routeTargetNames)
@@ -358,31 +432,53 @@ namespace
 
         const Kind kinds[] =
         {
-            { valueCall, 2000, [&] (int n) { processor.setParameter (id (automatedNames[n % 4]), 0.25f + 0.005f * (float) (n % 100)); } },
+            { valueCall, 2000, [&] (int n) { processor.setParameter (automated[(size_t) n % automated.size()], 0.25f + 0.005f * (float) (n % 100)); } },
             { selectorCall, 300, [&] (int n) { processor.setParameter (selector, routeValues[(size_t) n % routeValues.size()]); } },
             { programCall, 30, [&] (int n) { processor.setCurrentProgram (programs[(size_t) n % programs.size()]); } },
         };
 
-        std::printf ("\nlocks held per call, in this process, calls one after another:\n");
+        std::printf ("\nlocks held per call, in this process, calls one after another (then the most\n"
+                     "locks one call takes, and its heap allocations: all of them, and those under a lock):\n");
 
         for (const auto& k : kinds)
         {
             HoldTimer timer;
-            std::vector<double> longest;
+            std::vector<double> longest, allocations, allocationsHeld;
+            long mostTaken = 0;
 
             for (int n = 0; n < k.calls; ++n)
             {
                 timer.holds.clear();
-                k.call (n);
+                timer.taken = timer.allocationsHeld = 0;
+                long callCount = 0;
+
+                {
+                    const AllocationCount count;
+                    k.call (n);
+                    callCount = count.count;
+                }
+
+                allocations.push_back ((double) callCount);
+
+                allocationsHeld.push_back ((double) timer.allocationsHeld);
+                mostTaken = std::max (mostTaken, timer.taken);
 
                 if (! timer.holds.empty())
                     longest.push_back (*std::max_element (timer.holds.begin(), timer.holds.end()));
             }
 
-            if (! longest.empty())
-                std::printf ("           %-22s %7zu calls   p50 %9.1f us   p99 %9.1f us   worst %9.1f us\n",
-                             callKindNames[k.kind], longest.size(), percentile (longest, 0.5), percentile (longest, 0.99),
-                             *std::max_element (longest.begin(), longest.end()));
+            if (longest.empty())
+                continue;
+
+            std::printf ("           %-22s %7zu calls   p50 %9.1f us   p99 %9.1f us   worst %9.1f us   %ld locks",
+                         callKindNames[k.kind], longest.size(), percentile (longest, 0.5), percentile (longest, 0.99),
+                         *std::max_element (longest.begin(), longest.end()), mostTaken);
+            printAllocations (allocations);
+
+            if (heapCallsCounted)
+                std::printf ("           %-22s under a lock: allocations p50 %.0f, worst %.0f\n", "",
+                             percentile (allocationsHeld, 0.5),
+                             *std::max_element (allocationsHeld.begin(), allocationsHeld.end()));
         }
     }
 
