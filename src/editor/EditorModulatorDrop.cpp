@@ -22,7 +22,8 @@ namespace
 
 bool Editor::findFreeTargetSlot (ModulatorTag& tag)
 {
-    const ProcessorLock::ScopedRead scope (facing.getProgramLock());
+    const ProcessorLock::ScopedRead programScope (facing.getProgramLock());
+    const ProcessorLock::ScopedRead controlScope (facing.getControlLock());
     facing.setLockOwner (freeSlotLockOwner);
 
     for (int slot = 0; slot < routesPerSource; ++slot)
@@ -39,7 +40,8 @@ bool Editor::findFreeTargetSlot (ModulatorTag& tag)
 
 bool Editor::canAssignModulation (const Knob& knob, const ModulatorTag& tag)
 {
-    const ProcessorLock::ScopedRead scope (facing.getProgramLock());
+    const ProcessorLock::ScopedRead programScope (facing.getProgramLock());
+    const ProcessorLock::ScopedRead controlScope (facing.getControlLock());
     facing.setLockOwner (assignLockOwner);
     return facing.isTargetAllowed (tag.firstAssignmentId + tag.freeSlot, knob.parameterIndex);
 }
@@ -47,7 +49,8 @@ bool Editor::canAssignModulation (const Knob& knob, const ModulatorTag& tag)
 bool Editor::freeSlotStillFree (const ModulatorTag& tag, const Knob& target)
 {
     // The host may have taken the slot, or filled the target, since the drag began.
-    const ProcessorLock::ScopedRead scope (facing.getProgramLock());
+    const ProcessorLock::ScopedRead programScope (facing.getProgramLock());
+    const ProcessorLock::ScopedRead controlScope (facing.getControlLock());
     facing.setLockOwner (freeSlotLockOwner);
     const int assignmentId = tag.firstAssignmentId + tag.freeSlot;
     return selectsNoTarget (facing.getParameterModel(), assignmentId)

@@ -58,8 +58,13 @@ void ProcessorLock::noteReleased() const noexcept
 
 void ProcessorLock::noteWriterEntered() const noexcept
 {
-    if (writerDepth++ == 0)
-        writer.store (std::this_thread::get_id());
+    if (writerDepth++ != 0)
+        return;
+
+    writer.store (std::this_thread::get_id());
+
+    if (writerEntered)
+        writerEntered();
 }
 
 void ProcessorLock::enterWrite() const noexcept

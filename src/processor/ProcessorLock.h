@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 /** One of the processor's two reader/writer locks: JUCE's lock, re-entrant for the
@@ -57,6 +58,11 @@ public:
     bool tryEnterReadUntil (std::chrono::steady_clock::time_point deadline) const noexcept;
     bool tryEnterWriteUntil (std::chrono::steady_clock::time_point deadline) const noexcept;
 
+    /** Sets what a thread runs each time it takes the lock for writing while it did not
+        hold it already, right after taking it; it must neither wait nor allocate. Set it
+        before any other thread uses the lock. */
+    void setWriterEntered (std::function<void()> function)   { writerEntered = std::move (function); }
+
     /** Whether the calling thread holds the lock for writing. */
     bool isWrittenByThisThread() const noexcept     { return writer.load() == std::this_thread::get_id(); }
 
@@ -105,4 +111,6 @@ private:
     // that thread changes them.
     mutable std::atomic<std::thread::id> writer {};
     mutable int writerDepth = 0;
+
+    std::function<void()> writerEntered;
 };

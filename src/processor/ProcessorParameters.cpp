@@ -150,6 +150,11 @@ void ZphsynthAAudioProcessor::setParameter (int parameterId, float newValue)
     if (! isValidParameterId (parameterId))
         return;
 
+    const auto value = ParameterModel::sanitiseHostValue (newValue);
+
+    if (setPlainValue (parameterId, value))
+        return;
+
     std::array<HostReports::Report, parameterChangeReports> storage;
     HostReports reports (storage.data(), (int) storage.size());
 
@@ -158,11 +163,56 @@ void ZphsynthAAudioProcessor::setParameter (int parameterId, float newValue)
         const ProcessorLock::ScopedWrite controlScope (controlLock);
         const HostReportCollection collection (*this, reports);
         lockOwner = 2;
-        applyParameter (parameterId, ParameterModel::sanitiseHostValue (newValue));
+        applyParameter (parameterId, value);
     }
 
     // The host's callback may take its own time: the audio thread must not meet it.
     sendHostReports (reports);
+}
+
+bool ZphsynthAAudioProcessor::setPlainValue (int parameterId, float newValue)
+{
+    // Waiting for programLock would wait for the block being rendered, and a host that
+    // waits to write keeps the next block's try out: a plain value never waits for it.
+    // Only a try, so no thread that holds controlLock ever waits for programLock.
+    const ProcessorLock::ScopedWrite controlScope (controlLock);
+
+    if (! isPlainValueChange (parameterId, newValue))
+        return false;
+
+    lockOwner = 2;
+
+    if (programLock.tryEnterWrite())
+    {
+        applySettingValue (parameterId, newValue);
+        programLock.exitWrite();
+        return true;
+    }
+
+    storeSettingValue (parameterId, newValue, false);
+    deferredValues.defer (parameterId, newValue);
+    return true;
+}
+
+bool ZphsynthAAudioProcessor::isPlainValueChange (int parameterId, float newValue) const
+{
+    const auto& parameter = *model.parameterTable[(size_t) parameterId];
+
+    return parameter.kind != ParamKind::assignment
+        && ! parameter.notApplicable
+        && ! (parameter.restartsNotes && (double) newValue != parameter.getValue());
+}
+
+void ZphsynthAAudioProcessor::applyDeferredValues() noexcept
+{
+    // Left for later while the engine is unlinked, which it is only under both locks.
+    if (! engineLinked)
+        return;
+
+    deferredValues.passOn ([this] (int parameterId, float value)
+    {
+        synthEngine->setParameter (parameterId, value, false, false);
+    });
 }
 
 float ZphsynthAAudioProcessor::getParameter (int parameterId)
@@ -170,7 +220,8 @@ float ZphsynthAAudioProcessor::getParameter (int parameterId)
     if (! isValidParameterId (parameterId))
         return 0.0f;
 
-    const ProcessorLock::ScopedRead scope (programLock);
+    // Every writer of the values holds controlLock, a plain value change only that one.
+    const ProcessorLock::ScopedRead scope (controlLock);
 
     if (! storage.hasCurrent())
         return (float) model.parameterTable[(size_t) parameterId]->getValue();
@@ -382,7 +433,17 @@ bool ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue
         }
     }
 
-    parameter.setValue (newValue);
+    storeSettingValue (parameterId, newValue, request.refreshFlags);
+
+    if (engineLinked)
+        synthEngine->setParameter (parameterId, newValue, request.restart, request.forgetGlide);
+
+    return true;
+}
+
+void ZphsynthAAudioProcessor::storeSettingValue (int parameterId, float newValue, bool refreshFlags)
+{
+    model.parameterTable[(size_t) parameterId]->setValue (newValue);
 
     const bool outsideSwitch = isOutsideSwitch();
 
@@ -393,7 +454,7 @@ bool ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue
         stored.markCachedXmlDirty();
     }
 
-    if (request.refreshFlags)
+    if (refreshFlags)
         model.updateChangedModulationFlags();
 
     if (outsideSwitch)
@@ -404,11 +465,6 @@ bool ZphsynthAAudioProcessor::applySettingValue (int parameterId, float newValue
     }
 
     queueNotice (parameterId, newValue, ChangeNotice::valueChange);
-
-    if (engineLinked)
-        synthEngine->setParameter (parameterId, newValue, request.restart, request.forgetGlide);
-
-    return true;
 }
 
 ZphsynthAAudioProcessor::RestartRequest ZphsynthAAudioProcessor::freerunRequest (int lfo, float newValue) const

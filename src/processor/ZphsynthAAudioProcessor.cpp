@@ -27,6 +27,18 @@ ZphsynthAAudioProcessor::ZphsynthAAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     lockOwner = 0;
+
+    // A thread that comes to write both kinds of state, the engine's and the values,
+    // passes deferred values on first, so that none of them lands after a newer write.
+    const auto applyDeferredOnceProgramWritten = [this]
+    {
+        if (programLock.isWrittenByThisThread())
+            applyDeferredValues();
+    };
+
+    programLock.setWriterEntered (applyDeferredOnceProgramWritten);
+    controlLock.setWriterEntered (applyDeferredOnceProgramWritten);
+
     setLatencySamples (initialLatencySamples);
     browseFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
 
@@ -148,6 +160,7 @@ void ZphsynthAAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
 void ZphsynthAAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    applyDeferredValues();
     double position = -1.0;
 
     if (auto* playHead = getPlayHead())
@@ -224,11 +237,13 @@ const juce::String ZphsynthAAudioProcessor::getParameterName (int parameterId)
 
 const juce::String ZphsynthAAudioProcessor::getParameterText (int parameterId)
 {
-    // The text reads the value and its neighbours, which writers change under both locks.
+    // The text reads the value and its neighbours, which every writer changes under
+    // controlLock, and the sample rate, which prepareToPlay sets under programLock.
     std::string text;
 
     {
-        const ProcessorLock::ScopedRead scope (programLock);
+        const ProcessorLock::ScopedRead programScope (programLock);
+        const ProcessorLock::ScopedRead controlScope (controlLock);
         text = model.getParameterText (parameterId);
     }
 

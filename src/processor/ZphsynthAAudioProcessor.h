@@ -4,6 +4,7 @@
 #include "params/PinkNoise.h"
 #include "processor/CarriedEvents.h"
 #include "processor/ControllerMap.h"
+#include "processor/DeferredValues.h"
 #include "processor/EditorFacingProcessor.h"
 #include "processor/HostReports.h"
 #include "processor/NoticeChannel.h"
@@ -225,6 +226,20 @@ private:
     /** Applies a plain setting, value or map (also for MIDI controllers); false when the
         value was refused. Queues the value's notice; both locks must be held. */
     bool applySettingValue (int parameterId, float newValue);
+
+    /** Everything applySettingValue does but the engine's part; controlLock must be held
+        for writing, and programLock too when the flags are refreshed. */
+    void storeSettingValue (int parameterId, float newValue, bool refreshFlags);
+
+    /** Applies a host's value that restarts no note and cannot be refused, under
+        controlLock alone when another thread holds programLock: the engine then gets it
+        at the next block. False, having done nothing, for any other change. */
+    bool setPlainValue (int parameterId, float newValue);
+    bool isPlainValueChange (int parameterId, float newValue) const;
+
+    /** Passes the values deferred by setPlainValue to the engine; programLock must be held. */
+    void applyDeferredValues() noexcept;
+
     RestartRequest restartRequestFor (const PluginParameter& parameter, float newValue) const;
     RestartRequest freerunRequest (int lfo, float newValue) const;
 
@@ -352,6 +367,7 @@ private:
 
     // Locks and operation flags
     ProcessorLock programLock, controlLock;
+    DeferredValues deferredValues;
     std::atomic<int> lockOwner { 0 };  // written by any thread that holds a lock, read locks included
     bool engineLinked = true;
     bool programLoadActive = false;

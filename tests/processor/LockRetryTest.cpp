@@ -1,7 +1,11 @@
 #include "processor/ProcessorTestAccess.h"
+#include "synth/engine/SynthEngine.h"
+#include "synth/engine/VoiceEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -90,13 +94,19 @@ namespace
         EXPECT_GT (sounding, trials / 2);
     }
 
-    // A host's value change that must wait for another thread's read (a state save, say)
-    // neither silences the blocks rendered meanwhile nor is lost: it lands once the read ends.
-    TEST_F (LockRetry, AValueChangeWaitingForAReaderDoesNotSilenceBlocks)
+    // A host's value change met by another thread's read (a state save, say) does not
+    // wait for it: the value stands at once, its notice is queued, the blocks rendered
+    // meanwhile sound, and the engine has the value from the next block on.
+    TEST_F (LockRetry, AValueChangeMetByAReaderNeitherWaitsNorSilencesBlocks)
     {
         const int parameterId = processor->findParameterIndex ("Osc1 Cents");
         ASSERT_GE (parameterId, 0);
         const float newValue = processor->getParameter (parameterId) < 0.5f ? 0.75f : 0.25f;
+        std::array<ChangeNotice, 64> notices;
+
+        while (processor->drainNotices (notices.data(), (int) notices.size()) > 0)
+            continue;
+
         std::atomic<bool> readerHolds { false }, readerLetGo { false }, changed { false };
 
         std::thread reader ([&]
@@ -117,19 +127,31 @@ namespace
             changed = true;
         });
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        const auto giveUp = Clock::now() + std::chrono::seconds (2);
+
+        while (! changed && Clock::now() < giveUp)
+            std::this_thread::yield();
+
+        EXPECT_TRUE (changed) << "the change does not wait for the reader";
+        EXPECT_EQ (processor->getParameter (parameterId), newValue);
+
         int silentBlocks = 0;
 
         for (int i = 0; i < 8; ++i)
             silentBlocks += renderIsSilent() ? 1 : 0;
 
-        EXPECT_FALSE (changed) << "the change waits for the reader";
         readerLetGo = true;
         reader.join();
         host.join();
 
         EXPECT_EQ (silentBlocks, 0);
-        EXPECT_EQ (processor->getParameter (parameterId), newValue);
+        EXPECT_EQ (ProcessorTestAccess::engine (*processor).getVoiceEngine().values[(size_t) parameterId]->baseValue(), newValue);
+
+        const int drained = processor->drainNotices (notices.data(), (int) notices.size());
+        EXPECT_TRUE (std::any_of (notices.begin(), notices.begin() + drained, [&] (const ChangeNotice& notice)
+        {
+            return notice.kind == ChangeNotice::valueChange && notice.index == parameterId && notice.value == newValue;
+        }));
     }
 
     // A long hold is not waited for: the block comes out silent while the lock is still
