@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
-/** Parameter values a host thread stored while another thread held programLock, kept
-    for the engine until a thread that holds programLock passes them on. Neither side
+/** Parameter values a host thread stored without programLock, kept for the engine
+    until a thread that holds programLock passes them on. Neither side
     waits or allocates: the storing thread holds controlLock for writing, the passing
     one programLock, so there is one of each at a time.
 

@@ -172,9 +172,10 @@ void ZphsynthAAudioProcessor::setParameter (int parameterId, float newValue)
 
 bool ZphsynthAAudioProcessor::setPlainValue (int parameterId, float newValue)
 {
-    // Waiting for programLock would wait for the block being rendered, and a host that
-    // waits to write keeps the next block's try out: a plain value never waits for it.
-    // Only a try, so no thread that holds controlLock ever waits for programLock.
+    // A host thread that holds programLock, however briefly, silences the block it meets
+    // when it loses its processor meanwhile: a plain value leaves programLock alone and
+    // its engine part waits for the next block, unless this thread writes the engine
+    // already (a change made inside one of its own operations lands in order).
     const ProcessorLock::ScopedWrite controlScope (controlLock);
 
     if (! isPlainValueChange (parameterId, newValue))
@@ -182,10 +183,9 @@ bool ZphsynthAAudioProcessor::setPlainValue (int parameterId, float newValue)
 
     lockOwner = 2;
 
-    if (programLock.tryEnterWrite())
+    if (programLock.isWrittenByThisThread())
     {
         applySettingValue (parameterId, newValue);
-        programLock.exitWrite();
         return true;
     }
 

@@ -231,9 +231,10 @@ private:
         for writing, and programLock too when the flags are refreshed. */
     void storeSettingValue (int parameterId, float newValue, bool refreshFlags);
 
-    /** Applies a host's value that restarts no note and cannot be refused, under
-        controlLock alone when another thread holds programLock: the engine then gets it
-        at the next block. False, having done nothing, for any other change. */
+    /** Applies a host's value that restarts no note and cannot be refused under
+        controlLock alone; the engine gets it at the next block, or at once when this
+        thread holds programLock for writing. False, having done nothing, for any other
+        change. */
     bool setPlainValue (int parameterId, float newValue);
     bool isPlainValueChange (int parameterId, float newValue) const;
 
