@@ -35,8 +35,9 @@ public:
     }
 
 private:
-    static constexpr size_t bitsPerWord = 64;
+    // 32-bit words: lock-free on every target, the 32-bit one included.
+    static constexpr size_t bitsPerWord = 32;
 
     std::array<std::atomic<float>, numParameters> values {};
-    std::array<std::atomic<std::uint64_t>, (numParameters + bitsPerWord - 1) / bitsPerWord> pending {};
+    std::array<std::atomic<std::uint32_t>, (numParameters + bitsPerWord - 1) / bitsPerWord> pending {};
 };
